@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# One command to try Tabulon on a fresh Debian 12 machine (root): installs
+# what is missing, builds, creates the demo database (SQLite) and starts the
+# program on it. Needs a display (DISPLAY or WAYLAND_DISPLAY).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$here/scripts/setup.sh"
+"$here/scripts/make-demo.sh" "$here/build/demo"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Aucun écran : DISPLAY n'est pas défini. Lancez ce script depuis une session graphique," >&2
+  echo "ou sous Xvfb :  Xvfb :99 & DISPLAY=:99 $0" >&2
+  exit 1
+fi
+exec "$here/build/src/app/Tabulon"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# One command for the whole test suite on a fresh Debian 12 machine (root):
+# installs what is missing, builds, starts PostgreSQL on a private loopback
+# port and runs every test with CTest on the offscreen platform.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$here/scripts/setup.sh"
+"$here/scripts/pg-start.sh"
+# The PostgreSQL tests fail, never skip, when these are set.
+export TABULON_PG_HOST=127.0.0.1 TABULON_PG_PORT=${TABULON_PG_PORT:-55432} TABULON_PG_REQUIRED=1
+export QT_QPA_PLATFORM=offscreen
+cd "$here/build"
+ctest --output-on-failure --timeout 600 "$@"

@@ -1,0 +1,70 @@
+#include "common/Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace common {
+
+namespace {
+
+QWidget* activeParent() { return QApplication::activeWindow(); }
+
+class RealDialogs final : public DialogSeam {
+public:
+    void showMessage(const QString& text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text,
+                        QMessageBox::Ok, activeParent());
+        box.exec();
+    }
+    void showError(const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Erreur"), text, QMessageBox::Ok,
+                        activeParent());
+        box.exec();
+    }
+    bool confirm(const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmation"), text,
+                        QMessageBox::Yes | QMessageBox::No, activeParent());
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("&Oui"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("&Non"));
+        return box.exec() == QMessageBox::Yes;
+    }
+    bool chooseFont(QFont& font) override
+    {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, font, activeParent(), QStringLiteral("Police"));
+        if (ok)
+            font = chosen;
+        return ok;
+    }
+    bool choosePrinter(QPrinter& printer) override
+    {
+        QPrintDialog dialog(&printer, activeParent());
+        dialog.setWindowTitle(QStringLiteral("Imprimer"));
+        return dialog.exec() == QDialog::Accepted;
+    }
+    int execModal(QDialog& dialog) override { return dialog.exec(); }
+};
+
+RealDialogs& realDialogs()
+{
+    static RealDialogs real;
+    return real;
+}
+
+DialogSeam* g_seam = nullptr;
+
+} // namespace
+
+DialogSeam& dialogs() { return g_seam ? *g_seam : realDialogs(); }
+
+void setDialogs(DialogSeam* seam) { g_seam = seam; }
+
+} // namespace common

@@ -1,0 +1,60 @@
+#include "common/FormatSettings.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace common {
+
+FormatSettings systemFormatSettings()
+{
+    QLocale loc = QLocale::system();
+    if (loc.language() == QLocale::C)
+        loc = QLocale(QLocale::French, QLocale::France);
+    FormatSettings fs;
+    fs.decimalSeparator = loc.decimalPoint().isEmpty() ? QChar(u',') : loc.decimalPoint().at(0);
+    fs.thousandSeparator = loc.groupSeparator().isEmpty() ? QChar(u' ') : loc.groupSeparator().at(0);
+    // Where the decimal separator is a comma, lists are separated by semicolons.
+    fs.listSeparator = fs.decimalSeparator == u',' ? QChar(u';') : QChar(u',');
+    fs.currencyString = loc.currencySymbol(QLocale::CurrencySymbol);
+    if (fs.currencyString.isEmpty())
+        fs.currencyString = QStringLiteral("€");
+    const QString sample = loc.toCurrencyString(1.0);
+    const bool symbolFirst = sample.startsWith(fs.currencyString);
+    const bool spaced = sample.contains(QChar(u' ')) || sample.contains(QChar(0xA0))
+        || sample.contains(QChar(0x202F));
+    fs.currencyFormat = symbolFirst ? (spaced ? 2 : 0) : (spaced ? 3 : 1);
+    fs.currencyDecimals = 2;
+    fs.shortDateFormat = loc.dateFormat(QLocale::ShortFormat);
+    if (!fs.shortDateFormat.contains(QStringLiteral("yyyy")))
+        fs.shortDateFormat.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return fs;
+}
+
+FormatSettings& formatSettings()
+{
+    static FormatSettings fs = systemFormatSettings();
+    return fs;
+}
+
+QString formatCurrency(double value, const FormatSettings& fs)
+{
+    const int decimals = fs.currencyDecimals;
+    const QString digits = QString::number(std::fabs(value), 'f', decimals);
+    QString intPart = digits.section(u'.', 0, 0);
+    const QString frac = decimals > 0 ? digits.section(u'.', 1, 1) : QString();
+    for (int i = intPart.size() - 3; i > 0; i -= 3)
+        intPart.insert(i, fs.thousandSeparator);
+    QString number = intPart;
+    if (decimals > 0)
+        number += fs.decimalSeparator + frac;
+    QString out;
+    switch (fs.currencyFormat) {
+    case 0: out = fs.currencyString + number; break;
+    case 1: out = number + fs.currencyString; break;
+    case 2: out = fs.currencyString + u' ' + number; break;
+    default: out = number + u' ' + fs.currencyString; break;
+    }
+    return value < 0 && std::fabs(value) >= 0.5 * std::pow(10.0, -decimals) ? u'-' + out : out;
+}
+
+} // namespace common

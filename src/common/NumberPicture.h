@@ -1,0 +1,28 @@
+#pragma once
+#include "common/FormatSettings.h"
+#include <QString>
+
+namespace common {
+
+// Formats a number with a picture such as "### ###", "### ##0.00" or
+// "### ###.00 €":
+//  - "#" is a digit shown only when significant, "0" a digit always shown
+//    (a "0" forces every integer digit to its right too);
+//  - the first "." marks the decimal separator, printed as the locale's; the
+//    placeholders after it fix the number of decimals (the value is rounded
+//    half away from zero), trailing "#" decimals drop their zeros;
+//  - every other character is printed unchanged, with one rule: a literal that
+//    stands between two integer placeholders (a thousands gap) is printed only
+//    when a digit is printed to its left, so 12 gives "12", not "    12";
+//  - digits beyond the picture's integer placeholders are printed too; when
+//    the picture groups its integer digits (a literal every three
+//    placeholders), the extra digits are grouped the same way
+//    (1234567890 with "### ###" gives "1 234 567 890");
+//  - a negative value gets "-" right before its first printed digit or
+//    separator; a value that rounds to zero is not negative.
+// With no "#" or "0" at all the picture is ignored and the value printed with
+// the locale's decimal separator and up to 15 significant digits.
+QString formatPicture(double value, const QString& picture,
+                      const FormatSettings& fs = formatSettings());
+
+} // namespace common
