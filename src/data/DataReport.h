@@ -1,0 +1,50 @@
+#pragma once
+#include "db/ConnectionSettings.h"
+
+#include <QObject>
+
+namespace db {
+class Connection;
+class DataSource;
+class Dataset;
+class Query;
+class Table;
+} // namespace db
+
+namespace data {
+
+class TableList;
+
+// The data module: the program's one connection and the catalogue of report
+// definitions. Created before any window and destroyed last; every window
+// reaches the database through MSConnection.
+class TDataRep : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataRep(const db::ConnectionSettings& settings, QObject* parent = nullptr);
+    ~TDataRep() override;
+
+    db::Connection* MSConnection = nullptr;   // owned (child)
+    // The catalogue: ParaReportSystem, all 27 columns declared, ordered by
+    // Nom, every row fetched at open. Its fields are ReportSystem<column>.
+    db::Table* ReportSystem = nullptr;        // owned (child)
+    db::DataSource* reportSource = nullptr;   // owned (child), over ReportSystem
+    db::Query* Query = nullptr;               // owned (child): schema query of the connection step
+    // User table and view names of the connected database; created by
+    // DataModuleCreate, released by DataModuleDestroy.
+    data::TableList* TableList = nullptr;
+
+    // Makes sure the connection is closed (a failure is ignored), then
+    // creates TableList, empty.
+    void DataModuleCreate(QObject* sender);
+    // Closes the connection if open (closing every dataset), then releases
+    // TableList.
+    void DataModuleDestroy(QObject* sender);
+    // After-append handler of ReportSystem: the values of a new definition.
+    void ReportSystemAfterInsert(db::Dataset* dataSet);
+    // Attaches ReportSystemAfterInsert to ReportSystem again (after a copy
+    // detached it).
+    void attachReportSystemAfterInsert();
+};
+
+} // namespace data

@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+
+namespace db {
+
+// How to reach a database. `driver` is a Qt Sql driver name: "QSQLITE",
+// "QODBC" (SQL Server through FreeTDS) or "QPSQL". For SQLite, `server` is
+// the folder that holds the database files and `database` a file name in it.
+struct ConnectionSettings {
+    QString driver;
+    QString server;
+    QString database;
+    QString user;
+    QString password;
+    int port = 0;                   // 0: the driver's default (1433 for SQL Server)
+    int loginTimeoutSeconds = 15;
+};
+
+} // namespace db

@@ -1,0 +1,28 @@
+#pragma once
+#include "db/Dataset.h"
+
+#include <QStringList>
+
+namespace db {
+
+// A read-only dataset over a statement given line by line. The statement is
+// the lines joined by "\n", rewritten by the dialect (TOP n -> LIMIT n).
+class Query : public Dataset {
+    Q_OBJECT
+public:
+    explicit Query(Connection* connection, QObject* parent = nullptr);
+
+    const QStringList& sql() const { return m_lines; }
+    void clearSql();                        // closes the query first
+    void addSql(const QString& line);
+    void setSql(const QStringList& lines);  // closes the query first
+    QString statement() const;              // the lines joined by "\n"
+
+protected:
+    QString selectStatement() const override;
+
+private:
+    QStringList m_lines;
+};
+
+} // namespace db
