@@ -1,0 +1,72 @@
+#pragma once
+#include "common/Errors.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace report {
+
+class RowSource;
+
+// A grouping or caption expression that cannot be used; the message names
+// the fault and its position (1-based character):
+// "Expression de groupe incorrecte : champ inconnu 'VILE' (position 7)".
+class ExpressionError : public common::Error {
+public:
+    using common::Error::Error;
+};
+
+// The report's small expression language, compiled once against the row
+// source's field names and evaluated row by row.
+//
+//  - field names, ignoring case: CITY, [Unit price] (brackets for names with
+//    blanks or symbols);
+//  - literals: 'text' or "text" (a doubled quote stands for itself), 12, 3.5,
+//    TRUE, FALSE;
+//  - + sums numbers and joins texts (a text on either side joins), - * /,
+//    unary -; = <> < > <= >= compare numbers as numbers, dates as dates,
+//    texts exactly (letter case counts); AND OR NOT; parentheses;
+//  - functions (names ignoring case): UPPER(s) LOWER(s) TRIM(s)
+//    COPY(s,start,len) and SUBSTR(s,start,len) (start 1-based), LEFT(s,n)
+//    RIGHT(s,n) LEN(s) STR(x) STR(x,decimals) YEAR(d) MONTH(d) DAY(d)
+//    IF(condition,then,else).
+//
+// Evaluation never fails: a null reads as the empty text, 0 or false, a text
+// that is not a number counts as 0 in arithmetic, a division by zero and a
+// date function of a non-date give null. Every fault is found by compile(),
+// before anything is printed.
+class Expression {
+public:
+    Expression();
+    ~Expression();
+    Expression(Expression&&) noexcept;
+    Expression& operator=(Expression&&) noexcept;
+
+    // Parses `text` against `fieldNames`; throws ExpressionError.
+    static Expression compile(const QString& text, const QStringList& fieldNames);
+
+    bool isNull() const { return !m_root; }
+    const QString& text() const { return m_text; }
+    // When the whole expression is one field: its index, else -1.
+    int singleField() const;
+
+    // Value for the current row of `rows`: a null QVariant, double, QString,
+    // bool, QDate or QDateTime.
+    QVariant evaluate(const RowSource& rows) const;
+
+    // Whether two values are the same group: numbers by value, texts exactly.
+    static bool sameValue(const QVariant& a, const QVariant& b);
+    // A value as printed: numbers with the locale's decimal separator, dates
+    // in the short date format, booleans as "Vrai"/"Faux".
+    static QString toText(const QVariant& value);
+
+    struct Node;
+
+private:
+    QString m_text;
+    std::unique_ptr<Node> m_root;
+};
+
+} // namespace report

@@ -1,0 +1,21 @@
+#pragma once
+
+class QPainter;
+
+namespace report {
+
+struct Page;
+
+// Paints a laid out page on any painter: a widget or an image at any zoom,
+// a printer, a PDF writer. Millimetres become device pixels at the device's
+// logical resolution; the painter's own transform (a zoom, an offset) applies
+// on top. The sheet's top left corner is at the painter's origin.
+class PagePainter {
+public:
+    // Paints the sheet white first when `paper` is set (screen use).
+    static void paint(QPainter& painter, const Page& page, bool paper = false);
+    // Device pixels per millimetre of the painter's device.
+    static double pixelsPerMm(const QPainter& painter);
+};
+
+} // namespace report
