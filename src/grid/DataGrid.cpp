@@ -1,0 +1,436 @@
+#include "grid/DataGrid.h"
+#include "grid/CellDelegate.h"
+#include "grid/ColumnMapModel.h"
+#include "grid/ColumnStretch.h"
+#include "grid/GridColumn.h"
+
+#include "common/ErrorHandler.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace grid {
+
+namespace {
+
+// Restores a flag on scope exit, so a throwing step cannot leave it set.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~FlagGuard() { m_flag = m_old; }
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
+} // namespace
+
+DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new QTableView(this);
+    layout->addWidget(m_view);
+
+    m_map = new ColumnMapModel(this, this);
+    m_delegate = new CellDelegate(this);
+    m_view->setModel(m_map);
+    m_view->setItemDelegate(m_delegate);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setShowGrid(false);            // lines are drawn per cell, see CellDelegate
+    m_view->setWordWrap(true);             // per column, see CellDelegate
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setTabKeyNavigation(true);
+    m_view->verticalHeader()->hide();      // no indicator column
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    QHeaderView* header = m_view->horizontalHeader();
+    header->setMinimumSectionSize(0);
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+    header->setSectionsClickable(true);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    connect(header, &QHeaderView::sectionResized, this, &DataGrid::onSectionResized);
+    connect(header, &QHeaderView::sectionMoved, this, &DataGrid::onSectionMoved);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int logical) {
+        if (logical >= 0 && logical < columnCount())
+            emit titleClicked(logical);
+    });
+    connect(header, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { showContextMenu(p, true); });
+    connect(m_view, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { showContextMenu(p, false); });
+    // After the view has reset its sections, give them our widths again.
+    connect(m_map, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumnGeometry);
+
+    setOptions(GridOption::Titles | GridOption::ColumnLines | GridOption::RowLines
+               | GridOption::ColumnResize | GridOption::ColumnMoving);
+    setDataFont(m_view->font());
+    applyBorder();
+}
+
+DataGrid::~DataGrid()
+{
+    // The view goes before the columns the mapping model reads.
+    delete m_view;
+    m_view = nullptr;
+}
+
+void DataGrid::setModel(QAbstractItemModel* model)
+{
+    m_map->setSource(model);
+    applyRowHeights();
+    stretchColumns();
+}
+
+QAbstractItemModel* DataGrid::model() const
+{
+    return m_map->source();
+}
+
+void DataGrid::clearColumns()
+{
+    if (m_columns.empty())
+        return;
+    m_columns.clear();
+    columnChanged(nullptr, Change::Layout);
+}
+
+GridColumn* DataGrid::addColumn()
+{
+    m_columns.push_back(std::unique_ptr<GridColumn>(new GridColumn(this)));
+    GridColumn* col = m_columns.back().get();
+    columnChanged(col, Change::Layout);
+    return col;
+}
+
+void DataGrid::removeColumn(int index)
+{
+    if (index < 0 || index >= columnCount())
+        return;
+    m_columns.erase(m_columns.begin() + index);
+    columnChanged(nullptr, Change::Layout);
+}
+
+int DataGrid::columnCount() const
+{
+    return int(m_columns.size());
+}
+
+GridColumn* DataGrid::column(int index) const
+{
+    if (index < 0 || index >= columnCount())
+        return nullptr;
+    return m_columns[std::size_t(index)].get();
+}
+
+GridColumn* DataGrid::findColumn(const QString& fieldName, Qt::CaseSensitivity cs) const
+{
+    for (const auto& c : m_columns)
+        if (c->fieldName().compare(fieldName, cs) == 0)
+            return c.get();
+    return nullptr;
+}
+
+int DataGrid::indexOf(const GridColumn* column) const
+{
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].get() == column)
+            return int(i);
+    return -1;
+}
+
+void DataGrid::moveColumn(int from, int to)
+{
+    const int n = columnCount();
+    if (from < 0 || from >= n || to < 0)
+        return;
+    if (to >= n)
+        to = n - 1;
+    if (from == to)
+        return;
+    auto moving = std::move(m_columns[std::size_t(from)]);
+    m_columns.erase(m_columns.begin() + from);
+    m_columns.insert(m_columns.begin() + to, std::move(moving));
+    columnChanged(nullptr, Change::Layout);
+}
+
+QFont DataGrid::dataFont() const
+{
+    return m_view->font();
+}
+
+void DataGrid::setDataFont(const QFont& font)
+{
+    m_view->setFont(font);
+    if (!m_titleFontSet) {
+        m_titleFont = font;
+        m_titleFont.setBold(true);
+        m_view->horizontalHeader()->setFont(m_titleFont);
+    }
+    applyRowHeights();
+}
+
+QFont DataGrid::titleFont() const
+{
+    return m_titleFont;
+}
+
+void DataGrid::setTitleFont(const QFont& font)
+{
+    m_titleFont = font;
+    m_titleFontSet = true;
+    m_view->horizontalHeader()->setFont(font);
+}
+
+void DataGrid::setOptions(GridOptions options)
+{
+    m_options = options;
+    QHeaderView* header = m_view->horizontalHeader();
+    header->setVisible(options.testFlag(GridOption::Titles));
+    header->setSectionsMovable(options.testFlag(GridOption::ColumnMoving));
+    header->setSectionResizeMode(options.testFlag(GridOption::ColumnResize) ? QHeaderView::Interactive
+                                                                            : QHeaderView::Fixed);
+    m_view->setEditTriggers(options.testFlag(GridOption::Editing)
+                                ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                      | QAbstractItemView::AnyKeyPressed
+                                : QAbstractItemView::NoEditTriggers);
+    m_view->viewport()->update();
+}
+
+void DataGrid::setOption(GridOption option, bool on)
+{
+    GridOptions o = m_options;
+    o.setFlag(option, on);
+    setOptions(o);
+}
+
+void DataGrid::setBorder(GridBorder border)
+{
+    m_border = border;
+    applyBorder();
+    stretchColumns();
+}
+
+void DataGrid::applyBorder()
+{
+    m_view->setFrameShape(m_border == GridBorder::Single ? QFrame::Box : QFrame::NoFrame);
+    m_view->setFrameShadow(QFrame::Plain);
+    m_view->setLineWidth(1);
+}
+
+void DataGrid::setLineColor(const QColor& color)
+{
+    m_lineColor = color;
+    m_view->viewport()->update();
+}
+
+void DataGrid::setStripeColor(const QColor& color)
+{
+    m_stripeColor = color;
+    m_view->viewport()->update();
+}
+
+void DataGrid::setCellPaintHandler(CellPaintHandler handler)
+{
+    m_onCellPaint = std::move(handler);
+    m_view->viewport()->update();
+}
+
+void DataGrid::dropCellPaintHandler()
+{
+    m_onCellPaint = nullptr;
+}
+
+int DataGrid::currentColumn() const
+{
+    const QModelIndex i = m_view->currentIndex();
+    return i.isValid() && i.column() < columnCount() ? i.column() : -1;
+}
+
+void DataGrid::setStretchMode(bool on)
+{
+    if (on == m_stretch)
+        return;
+    m_stretch = on;
+    if (!on)
+        return;
+    // Stretching shares the widths the columns have now.
+    for (const auto& c : m_columns)
+        c->m_stretchBase = c->m_width;
+    stretchColumns();
+}
+
+int DataGrid::stretchWidth() const
+{
+    return std::max(0, width() - 2 * m_view->frameWidth());
+}
+
+void DataGrid::stretchColumns()
+{
+    if (!m_stretch || !model() || m_columns.empty())
+        return;
+    std::vector<StretchItem> items;
+    std::vector<int> which;
+    items.reserve(m_columns.size());
+    which.reserve(m_columns.size());
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        const GridColumn& c = *m_columns[i];
+        if (!c.m_visible)
+            continue;
+        items.push_back({c.m_stretchBase, c.m_widthMin, c.m_widthMax});
+        which.push_back(int(i));
+    }
+    const std::vector<int> widths = shareWidth(items, stretchWidth());
+    for (std::size_t k = 0; k < which.size(); ++k) {
+        GridColumn& c = *m_columns[std::size_t(which[k])];
+        if (c.storeWidth(widths[k])) {
+            applyWidth(which[k]);
+            emit columnResized(which[k]);
+        }
+    }
+}
+
+void DataGrid::columnChanged(GridColumn* column, Change change)
+{
+    const int index = column ? indexOf(column) : -1;
+    switch (change) {
+    case Change::Width:
+        applyWidth(index);
+        emit columnResized(index);
+        stretchColumns();
+        break;
+    case Change::Visibility: {
+        // Hiding reports a section resized to 0 px; not the user's doing.
+        FlagGuard guard(m_applying);
+        m_view->setColumnHidden(index, !column->isVisible());
+    }
+        stretchColumns();
+        applyRowHeights();
+        emit columnsChanged();
+        break;
+    case Change::Layout:
+        rebuildView();
+        stretchColumns();
+        applyRowHeights();
+        emit columnsChanged();
+        break;
+    case Change::Field:
+        rebuildView();
+        break;
+    case Change::Title:
+        emit m_map->headerDataChanged(Qt::Horizontal, index, index);
+        break;
+    case Change::Cells:
+        applyRowHeights();
+        m_view->viewport()->update();
+        break;
+    }
+}
+
+void DataGrid::rebuildView()
+{
+    m_map->refresh();  // its reset brings applyColumnGeometry()
+}
+
+void DataGrid::applyColumnGeometry()
+{
+    FlagGuard guard(m_applying);
+    QHeaderView* header = m_view->horizontalHeader();
+    for (int i = 0; i < columnCount(); ++i) {
+        header->resizeSection(i, m_columns[std::size_t(i)]->m_width);
+        m_view->setColumnHidden(i, !m_columns[std::size_t(i)]->m_visible);
+    }
+}
+
+void DataGrid::applyWidth(int index)
+{
+    if (index < 0 || index >= m_map->columnCount())
+        return;
+    FlagGuard guard(m_applying);
+    m_view->horizontalHeader()->resizeSection(index, m_columns[std::size_t(index)]->m_width);
+}
+
+void DataGrid::applyRowHeights()
+{
+    QHeaderView* rows = m_view->verticalHeader();
+    const QFontMetrics fm(dataFont());
+    const int oneLine = fm.lineSpacing() + 4;
+    bool wraps = false;
+    for (const auto& c : m_columns)
+        wraps = wraps || (c->m_visible && c->m_wordWrap);
+    rows->setMinimumSectionSize(oneLine);
+    rows->setDefaultSectionSize(oneLine);
+    rows->setMaximumSectionSize(fm.lineSpacing() * MaxRowLines + 4);
+    rows->setSectionResizeMode(wraps ? QHeaderView::ResizeToContents : QHeaderView::Fixed);
+}
+
+void DataGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    stretchColumns();
+}
+
+void DataGrid::onSectionResized(int logical, int, int newSize)
+{
+    if (m_applying)
+        return;
+    GridColumn* col = column(logical);
+    if (!col)
+        return;
+    // A user's resize: the width is kept within the limits and becomes the
+    // column's share when the grid stretches next. It raises no moving event.
+    col->storeWidth(newSize);
+    col->m_stretchBase = col->m_width;
+    if (col->m_width != newSize)
+        applyWidth(logical);
+    emit columnResized(logical);
+}
+
+void DataGrid::onSectionMoved(int, int oldVisual, int newVisual)
+{
+    if (m_applying)
+        return;
+    // The view's own section order is put back at once: the column
+    // collection alone decides the order, and it changes only when the
+    // owner's hook accepts the move.
+    {
+        FlagGuard guard(m_applying);
+        m_view->horizontalHeader()->moveSection(newVisual, oldVisual);
+    }
+    if (oldVisual >= columnCount() || newVisual >= columnCount())
+        return;
+    bool accept = true;
+    if (m_onColumnMoving) {
+        try {
+            m_onColumnMoving(oldVisual, newVisual, accept);
+        } catch (...) {
+            accept = false;
+            common::handleCurrentException();
+        }
+    }
+    if (!accept)
+        return;
+    moveColumn(oldVisual, newVisual);
+    emit columnMoved(oldVisual, newVisual);
+}
+
+void DataGrid::showContextMenu(const QPoint& pos, bool onHeader)
+{
+    const int index = onHeader ? m_view->horizontalHeader()->logicalIndexAt(pos)
+                               : m_view->columnAt(pos.x());
+    const GridColumn* col = column(index);
+    QMenu* menu = (col && col->popupMenu()) ? col->popupMenu() : m_popupMenu;
+    if (!menu)
+        return;
+    QWidget* origin = onHeader ? static_cast<QWidget*>(m_view->horizontalHeader())
+                               : m_view->viewport();
+    menu->popup(origin->mapToGlobal(pos));
+}
+
+} // namespace grid
