@@ -15,6 +15,9 @@ struct ValueFormat {
     QString boolTexts;     // "<true>;<false>", e.g. "X;"
 
     bool isEmpty() const { return picture.isEmpty() && !currency && boolTexts.isEmpty(); }
+    // Whether this format prints `value` (a boolean with true/false texts,
+    // a number with a picture or the currency flag).
+    bool appliesTo(const QVariant& value) const;
     // The text of `value`; `fallback` when this format does not apply to it.
     QString format(const QVariant& value, const QString& fallback) const;
 };

@@ -1,6 +1,5 @@
 #pragma once
 #include <QList>
-#include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
 #include <QVariant>

@@ -1,0 +1,631 @@
+#include "report/Expression.h"
+
+#include "common/FormatSettings.h"
+#include "report/RowSource.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <cmath>
+#include <vector>
+
+namespace report {
+
+// A node of the compiled expression tree.
+struct Expression::Node {
+    enum class Kind { Literal, Field, Unary, Binary, Call };
+    Kind kind = Kind::Literal;
+    QVariant literal;
+    int field = -1;
+    QString op;  // operator or upper-cased function name
+    std::vector<std::unique_ptr<Node>> args;
+};
+
+namespace {
+
+using Node = Expression::Node;
+using NodePtr = std::unique_ptr<Node>;
+
+enum class Tok { End, Number, Text, Name, Op, LParen, RParen, Comma };
+
+struct Token {
+    Tok kind = Tok::End;
+    QString text;
+    double number = 0.0;
+    int pos = 1;  // 1-based
+};
+
+[[noreturn]] void fail(const QString& what, int pos)
+{
+    throw ExpressionError(QStringLiteral("Expression de groupe incorrecte : %1 (position %2)")
+                              .arg(what)
+                              .arg(pos));
+}
+
+std::vector<Token> tokenize(const QString& s)
+{
+    std::vector<Token> out;
+    int i = 0;
+    const int n = int(s.size());
+    while (i < n) {
+        const QChar c = s[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        Token t;
+        t.pos = i + 1;
+        if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
+            int j = i;
+            while (j < n && s[j].isDigit())
+                ++j;
+            if (j < n && s[j] == u'.') {
+                ++j;
+                while (j < n && s[j].isDigit())
+                    ++j;
+            }
+            t.kind = Tok::Number;
+            t.text = s.mid(i, j - i);
+            t.number = t.text.toDouble();
+            i = j;
+        } else if (c == u'\'' || c == u'"') {
+            int j = i + 1;
+            QString text;
+            for (;;) {
+                if (j >= n)
+                    fail(QStringLiteral("texte non terminé"), t.pos);
+                if (s[j] == c) {
+                    if (j + 1 < n && s[j + 1] == c) {
+                        text += c;
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                text += s[j++];
+            }
+            t.kind = Tok::Text;
+            t.text = text;
+            i = j;
+        } else if (c == u'[') {
+            const qsizetype close = s.indexOf(u']', i + 1);
+            if (close < 0)
+                fail(QStringLiteral("crochet fermant attendu"), t.pos);
+            t.kind = Tok::Name;
+            t.text = s.mid(i + 1, close - i - 1).trimmed();
+            t.number = 1;  // bracketed: always a field, never a keyword
+            i = int(close) + 1;
+        } else if (c.isLetter() || c == u'_') {
+            int j = i;
+            while (j < n && (s[j].isLetterOrNumber() || s[j] == u'_'))
+                ++j;
+            t.kind = Tok::Name;
+            t.text = s.mid(i, j - i);
+            i = j;
+        } else if (c == u'(') {
+            t.kind = Tok::LParen;
+            ++i;
+        } else if (c == u')') {
+            t.kind = Tok::RParen;
+            ++i;
+        } else if (c == u',' || c == u';') {
+            t.kind = Tok::Comma;
+            ++i;
+        } else if (c == u'<' || c == u'>') {
+            t.kind = Tok::Op;
+            t.text = c;
+            ++i;
+            if (i < n && (s[i] == u'=' || (c == u'<' && s[i] == u'>')))
+                t.text += s[i++];
+        } else if (QStringLiteral("+-*/=").contains(c)) {
+            t.kind = Tok::Op;
+            t.text = c;
+            ++i;
+        } else {
+            fail(QStringLiteral("caractère inattendu '%1'").arg(c), t.pos);
+        }
+        out.push_back(t);
+    }
+    Token end;
+    end.pos = n + 1;
+    out.push_back(end);
+    return out;
+}
+
+// Functions: name, least and most arguments.
+struct FunctionSpec {
+    const char* name;
+    int minArgs;
+    int maxArgs;
+};
+constexpr FunctionSpec kFunctions[] = {
+    {"UPPER", 1, 1}, {"LOWER", 1, 1}, {"TRIM", 1, 1},  {"COPY", 3, 3},  {"SUBSTR", 3, 3},
+    {"LEFT", 2, 2},  {"RIGHT", 2, 2}, {"LEN", 1, 1},   {"STR", 1, 2},   {"YEAR", 1, 1},
+    {"MONTH", 1, 1}, {"DAY", 1, 1},   {"IF", 3, 3},
+};
+
+const FunctionSpec* findFunction(const QString& name)
+{
+    for (const auto& f : kFunctions)
+        if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+bool isKeyword(const Token& t, const char* word)
+{
+    return t.kind == Tok::Name && t.number == 0
+           && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+// Recursive descent, one level per precedence:
+// OR < AND < NOT < comparison < + - < * / < unary - < primary.
+class Parser {
+public:
+    Parser(std::vector<Token> tokens, const QStringList& fields)
+        : m_t(std::move(tokens)), m_fields(fields)
+    {
+    }
+
+    NodePtr parseAll()
+    {
+        if (peek().kind == Tok::End)
+            fail(QStringLiteral("expression vide"), peek().pos);
+        NodePtr root = orExpr();
+        if (peek().kind != Tok::End)
+            fail(QStringLiteral("'%1' inattendu").arg(describe(peek())), peek().pos);
+        return root;
+    }
+
+private:
+    const Token& peek() const { return m_t[m_i]; }
+    Token take() { return m_t[m_i++]; }
+
+    static QString describe(const Token& t)
+    {
+        switch (t.kind) {
+        case Tok::LParen: return QStringLiteral("(");
+        case Tok::RParen: return QStringLiteral(")");
+        case Tok::Comma: return QStringLiteral(",");
+        case Tok::Text: return QLatin1Char('\'') + t.text + QLatin1Char('\'');
+        default: return t.text;
+        }
+    }
+
+    static NodePtr binary(const QString& op, NodePtr a, NodePtr b)
+    {
+        auto n = std::make_unique<Node>();
+        n->kind = Node::Kind::Binary;
+        n->op = op;
+        n->args.push_back(std::move(a));
+        n->args.push_back(std::move(b));
+        return n;
+    }
+
+    NodePtr orExpr()
+    {
+        NodePtr left = andExpr();
+        while (isKeyword(peek(), "OR")) {
+            take();
+            left = binary(QStringLiteral("OR"), std::move(left), andExpr());
+        }
+        return left;
+    }
+
+    NodePtr andExpr()
+    {
+        NodePtr left = notExpr();
+        while (isKeyword(peek(), "AND")) {
+            take();
+            left = binary(QStringLiteral("AND"), std::move(left), notExpr());
+        }
+        return left;
+    }
+
+    NodePtr notExpr()
+    {
+        if (isKeyword(peek(), "NOT")) {
+            take();
+            auto n = std::make_unique<Node>();
+            n->kind = Node::Kind::Unary;
+            n->op = QStringLiteral("NOT");
+            n->args.push_back(notExpr());
+            return n;
+        }
+        return comparison();
+    }
+
+    NodePtr comparison()
+    {
+        NodePtr left = additive();
+        static const QStringList ops = {"=", "<>", "<", ">", "<=", ">="};
+        if (peek().kind == Tok::Op && ops.contains(peek().text)) {
+            const QString op = take().text;
+            left = binary(op, std::move(left), additive());
+        }
+        return left;
+    }
+
+    NodePtr additive()
+    {
+        NodePtr left = multiplicative();
+        while (peek().kind == Tok::Op && (peek().text == u"+" || peek().text == u"-")) {
+            const QString op = take().text;
+            left = binary(op, std::move(left), multiplicative());
+        }
+        return left;
+    }
+
+    NodePtr multiplicative()
+    {
+        NodePtr left = unary();
+        while (peek().kind == Tok::Op && (peek().text == u"*" || peek().text == u"/")) {
+            const QString op = take().text;
+            left = binary(op, std::move(left), unary());
+        }
+        return left;
+    }
+
+    NodePtr unary()
+    {
+        if (peek().kind == Tok::Op && (peek().text == u"-" || peek().text == u"+")) {
+            const QString op = take().text;
+            NodePtr operand = unary();
+            if (op == u"+")
+                return operand;
+            auto n = std::make_unique<Node>();
+            n->kind = Node::Kind::Unary;
+            n->op = op;
+            n->args.push_back(std::move(operand));
+            return n;
+        }
+        return primary();
+    }
+
+    NodePtr primary()
+    {
+        const Token t = take();
+        auto n = std::make_unique<Node>();
+        switch (t.kind) {
+        case Tok::Number:
+            n->literal = t.number;
+            return n;
+        case Tok::Text:
+            n->literal = t.text;
+            return n;
+        case Tok::LParen: {
+            NodePtr inner = orExpr();
+            expect(Tok::RParen, QStringLiteral("')' attendue"));
+            return inner;
+        }
+        case Tok::Name:
+            if (peek().kind == Tok::LParen && t.number == 0)
+                return call(t);
+            if (isKeyword(t, "TRUE") || isKeyword(t, "VRAI")) {
+                n->literal = true;
+                return n;
+            }
+            if (isKeyword(t, "FALSE") || isKeyword(t, "FAUX")) {
+                n->literal = false;
+                return n;
+            }
+            n->kind = Node::Kind::Field;
+            n->field = fieldIndex(t.text);
+            if (n->field < 0)
+                fail(QStringLiteral("champ inconnu '%1'").arg(t.text), t.pos);
+            return n;
+        case Tok::End:
+            fail(QStringLiteral("expression incomplète"), t.pos);
+        default:
+            fail(QStringLiteral("'%1' inattendu").arg(describe(t)), t.pos);
+        }
+    }
+
+    NodePtr call(const Token& name)
+    {
+        const FunctionSpec* spec = findFunction(name.text);
+        if (!spec)
+            fail(QStringLiteral("fonction inconnue '%1'").arg(name.text), name.pos);
+        take();  // (
+        auto n = std::make_unique<Node>();
+        n->kind = Node::Kind::Call;
+        n->op = QString::fromLatin1(spec->name);
+        if (peek().kind != Tok::RParen) {
+            n->args.push_back(orExpr());
+            while (peek().kind == Tok::Comma) {
+                take();
+                n->args.push_back(orExpr());
+            }
+        }
+        expect(Tok::RParen, QStringLiteral("')' attendue"));
+        const int count = int(n->args.size());
+        if (count < spec->minArgs || count > spec->maxArgs) {
+            const QString wanted = spec->minArgs == spec->maxArgs
+                                       ? QString::number(spec->minArgs)
+                                       : QStringLiteral("%1 ou %2").arg(spec->minArgs).arg(spec->maxArgs);
+            fail(QStringLiteral("la fonction %1 attend %2 paramètre(s)").arg(n->op, wanted), name.pos);
+        }
+        return n;
+    }
+
+    void expect(Tok kind, const QString& message)
+    {
+        if (peek().kind != kind)
+            fail(message, peek().pos);
+        take();
+    }
+
+    int fieldIndex(const QString& name) const
+    {
+        for (int i = 0; i < m_fields.size(); ++i)
+            if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+
+    std::vector<Token> m_t;
+    std::size_t m_i = 0;
+    const QStringList& m_fields;
+};
+
+// --- evaluation -----------------------------------------------------------
+
+bool isNumeric(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isText(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QChar
+           || v.typeId() == QMetaType::QByteArray;
+}
+
+bool isDate(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime;
+}
+
+double toNumber(const QVariant& v)
+{
+    if (v.isNull())
+        return 0.0;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1.0 : 0.0;
+    if (isText(v)) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        return ok ? d : 0.0;
+    }
+    return v.toDouble();
+}
+
+bool toBool(const QVariant& v)
+{
+    if (v.isNull())
+        return false;
+    if (isNumeric(v))
+        return v.toDouble() != 0.0;
+    return v.toBool();
+}
+
+QDate toDate(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (isText(v)) {
+        const QString s = v.toString().trimmed();
+        QDate d = QDate::fromString(s, Qt::ISODate);
+        if (!d.isValid())
+            d = QDate::fromString(s, common::formatSettings().shortDateFormat);
+        return d;
+    }
+    return {};
+}
+
+QString numberText(double d)
+{
+    QString s = QString::number(d, 'g', 15);
+    s.replace(u'.', common::formatSettings().decimalSeparator);
+    return s;
+}
+
+// -1, 0 or 1.
+int compareValues(const QVariant& a, const QVariant& b)
+{
+    auto sign = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    if (isDate(a) && isDate(b))
+        return sign(a.toDateTime().isValid() ? a.toDateTime() : a.toDate().startOfDay(),
+                    b.toDateTime().isValid() ? b.toDateTime() : b.toDate().startOfDay());
+    const bool aNum = isNumeric(a) || a.typeId() == QMetaType::Bool;
+    const bool bNum = isNumeric(b) || b.typeId() == QMetaType::Bool;
+    if ((aNum || a.isNull()) && (bNum || b.isNull()) && (aNum || bNum))
+        return sign(toNumber(a), toNumber(b));
+    return sign(Expression::toText(a), Expression::toText(b));
+}
+
+QVariant eval(const Node& n, const RowSource& rows);
+
+QVariant evalCall(const Node& n, const RowSource& rows)
+{
+    const QString& f = n.op;
+    auto arg = [&](int i) { return eval(*n.args[i], rows); };
+    auto text = [&](int i) { return Expression::toText(arg(i)); };
+    if (f == u"IF")
+        return toBool(arg(0)) ? arg(1) : arg(2);
+    if (f == u"UPPER")
+        return text(0).toUpper();
+    if (f == u"LOWER")
+        return text(0).toLower();
+    if (f == u"TRIM")
+        return text(0).trimmed();
+    if (f == u"LEN")
+        return double(text(0).size());
+    if (f == u"COPY" || f == u"SUBSTR") {
+        const QString s = text(0);
+        const qint64 start = std::max<qint64>(1, qint64(std::floor(toNumber(arg(1)))));
+        const qint64 len = qint64(std::floor(toNumber(arg(2))));
+        if (len <= 0 || start > s.size())
+            return QString();
+        return s.mid(start - 1, len);
+    }
+    if (f == u"LEFT" || f == u"RIGHT") {
+        const QString s = text(0);
+        const qint64 len = std::max<qint64>(0, qint64(std::floor(toNumber(arg(1)))));
+        return f == u"LEFT" ? s.left(len) : s.right(len);
+    }
+    if (f == u"STR") {
+        const QVariant v = arg(0);
+        if (n.args.size() == 2) {
+            const int decimals = std::clamp(int(toNumber(arg(1))), 0, 15);
+            QString s = QString::number(toNumber(v), 'f', decimals);
+            s.replace(u'.', common::formatSettings().decimalSeparator);
+            return s;
+        }
+        return Expression::toText(v);
+    }
+    // YEAR, MONTH, DAY
+    const QDate d = toDate(arg(0));
+    if (!d.isValid())
+        return {};
+    if (f == u"YEAR")
+        return double(d.year());
+    if (f == u"MONTH")
+        return double(d.month());
+    return double(d.day());
+}
+
+QVariant evalBinary(const Node& n, const RowSource& rows)
+{
+    const QString& op = n.op;
+    if (op == u"AND")
+        return toBool(eval(*n.args[0], rows)) && toBool(eval(*n.args[1], rows));
+    if (op == u"OR")
+        return toBool(eval(*n.args[0], rows)) || toBool(eval(*n.args[1], rows));
+    const QVariant a = eval(*n.args[0], rows);
+    const QVariant b = eval(*n.args[1], rows);
+    if (op == u"+") {
+        if (isText(a) || isText(b))
+            return Expression::toText(a) + Expression::toText(b);
+        return toNumber(a) + toNumber(b);
+    }
+    if (op == u"-")
+        return toNumber(a) - toNumber(b);
+    if (op == u"*")
+        return toNumber(a) * toNumber(b);
+    if (op == u"/") {
+        const double d = toNumber(b);
+        if (d == 0.0)
+            return {};
+        return toNumber(a) / d;
+    }
+    const int c = compareValues(a, b);
+    if (op == u"=")
+        return c == 0;
+    if (op == u"<>")
+        return c != 0;
+    if (op == u"<")
+        return c < 0;
+    if (op == u">")
+        return c > 0;
+    if (op == u"<=")
+        return c <= 0;
+    return c >= 0;
+}
+
+QVariant eval(const Node& n, const RowSource& rows)
+{
+    switch (n.kind) {
+    case Node::Kind::Literal:
+        return n.literal;
+    case Node::Kind::Field: {
+        const QVariant v = rows.value(n.field);
+        if (isNumeric(v) && v.typeId() != QMetaType::Double)
+            return v.toDouble();
+        return v;
+    }
+    case Node::Kind::Unary:
+        if (n.op == u"NOT")
+            return !toBool(eval(*n.args[0], rows));
+        return -toNumber(eval(*n.args[0], rows));
+    case Node::Kind::Binary:
+        return evalBinary(n, rows);
+    case Node::Kind::Call:
+        return evalCall(n, rows);
+    }
+    return {};
+}
+
+} // namespace
+
+Expression::Expression() = default;
+Expression::~Expression() = default;
+Expression::Expression(Expression&&) noexcept = default;
+Expression& Expression::operator=(Expression&&) noexcept = default;
+
+Expression Expression::compile(const QString& text, const QStringList& fieldNames)
+{
+    Expression e;
+    e.m_text = text;
+    Parser parser(tokenize(text), fieldNames);
+    e.m_root = parser.parseAll();
+    return e;
+}
+
+int Expression::singleField() const
+{
+    return m_root && m_root->kind == Node::Kind::Field ? m_root->field : -1;
+}
+
+QVariant Expression::evaluate(const RowSource& rows) const
+{
+    return m_root ? eval(*m_root, rows) : QVariant();
+}
+
+bool Expression::sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (isText(a) && isText(b))
+        return a.toString() == b.toString();
+    return compareValues(a, b) == 0;
+}
+
+QString Expression::toText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("Vrai") : QStringLiteral("Faux");
+    case QMetaType::QDate:
+        return value.toDate().toString(common::formatSettings().shortDateFormat);
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        QString s = dt.date().toString(common::formatSettings().shortDateFormat);
+        if (dt.time() != QTime(0, 0))
+            s += dt.time().toString(QStringLiteral(" HH:mm:ss"));
+        return s;
+    }
+    default:
+        if (isNumeric(value))
+            return numberText(value.toDouble());
+        return value.toString();
+    }
+}
+
+} // namespace report

@@ -1,0 +1,60 @@
+#include "report/PagePainter.h"
+
+#include "report/Page.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+namespace report {
+
+double PagePainter::pixelsPerMm(const QPainter& painter)
+{
+    const QPaintDevice* device = painter.device();
+    return (device ? device->logicalDpiX() : 96) / 25.4;
+}
+
+void PagePainter::paint(QPainter& painter, const Page& page, bool paper)
+{
+    const double s = pixelsPerMm(painter);
+    painter.save();
+    if (paper)
+        painter.fillRect(QRectF(0, 0, page.width * s, page.height * s), Qt::white);
+
+    // Pen and font are set only when they change: a page holds thousands of
+    // items in a few styles.
+    QFont currentFont;
+    bool fontSet = false;
+    QColor textColor;
+    painter.setBrush(Qt::NoBrush);
+    for (const PageItem& item : page.items) {
+        const QRectF r(item.rect.x() * s, item.rect.y() * s, item.rect.width() * s,
+                       item.rect.height() * s);
+        switch (item.kind) {
+        case PageItem::Kind::Text:
+            if (!fontSet || !(item.font == currentFont)) {
+                painter.setFont(item.font);
+                currentFont = item.font;
+                fontSet = true;
+            }
+            if (textColor != item.color) {
+                painter.setPen(QPen(item.color, 0));
+                textColor = item.color;
+            }
+            painter.drawText(r, item.flags, item.text);
+            break;
+        case PageItem::Kind::Line:
+            painter.setPen(QPen(item.color, std::max(item.penWidth * s, 0.0), Qt::SolidLine, Qt::FlatCap));
+            textColor = QColor();
+            painter.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        case PageItem::Kind::Box:
+            painter.setPen(QPen(item.color, std::max(item.penWidth * s, 0.0)));
+            textColor = QColor();
+            painter.drawRect(r);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+} // namespace report
