@@ -62,9 +62,11 @@ public:
     // fetches them in chunks as navigation needs them.
     void setFetchAll(bool all);
     bool fetchAll() const { return m_fetchAll; }
-    // Fetches the rest of the rows now.
+    // Fetches the rest of the rows now / the next chunk of rows.
     void fetchRemaining();
+    void fetchNextChunk();
     bool hasMoreRows() const;
+    static constexpr int ChunkSize = 100;   // rows per fetch when not fetching all
 
     // ---- fields
     // Declared fields: checked at open (missing -> DbError naming the column,
@@ -174,14 +176,19 @@ private:
 
     void checkActive() const;
     void checkBrowseMode();
-    void fetchChunk(int count);
+    void load();
+    void fetchRows(int count);   // -1: all
+    bool passes(const Row& row);
+    void sortShown();
     void rebuildShown();
-    void setCurrent(int position, bool notify = true);
+    void resolveSortFields();
+    void setCurrent(int position);
     bool ensureRow(int position);
-    void endEditing(State newState);
+    void setState(State state);
     void invalidateIndexes();
-    Row& currentRowRef();
-    const Row* rowForRead() const;
+    int positionOfRow(int rowNumber);
+    void beginNewRow(int position);
+    void releaseRows();
     bool emitting() const { return m_disableCount == 0; }
 
     Connection* m_connection = nullptr;
@@ -197,6 +204,9 @@ private:
     std::vector<Row> m_rows;          // every fetched row, fetch order; deleted rows stay as holes
     std::vector<char> m_deleted;
     std::vector<int> m_shown;         // row numbers shown, in display order
+    std::vector<int> m_posOfRow;      // row number -> shown position (-1 hidden), built lazily
+    bool m_posDirty = true;
+    std::vector<char> m_convert;      // columns whose driver values need the dialect's conversion
     int m_current = -1;               // position in m_shown
     bool m_eof = true;
     bool m_bof = true;
@@ -204,7 +214,7 @@ private:
     Row m_buffer;                     // row being edited or inserted
     std::vector<bool> m_changed;
     bool m_modified = false;
-    int m_insertAt = -1;              // shown position of the row being inserted
+    int m_insertRow = -1;             // row number of the row being inserted
     const Row* m_testedRow = nullptr; // row under test while filtering
 
     Callback m_afterInsert;

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QSqlDatabase;
+class QSqlField;
 
 namespace db {
 
@@ -46,9 +47,10 @@ public:
     // Longueur, Position, numeric_scale, ordered by ordinal position.
     virtual QStringList columnsStatement() const = 0;
 
-    // Declared widths (characters) of the text columns of `table`, by
-    // lower-cased column name. Empty when the database does not tell.
-    virtual QString columnWidthsStatement(const QString& table) const = 0;
+    // Type and declared text width (characters) of a result column, from
+    // what the driver reports and, where the driver hides it (SQLite), from
+    // the declared type of the column in its table.
+    virtual void describeColumn(const QSqlDatabase& db, const QSqlField& column, FieldDef& def) const;
 
     // INSERT that gives back the generated ID as the single value of a
     // single row. `columns` are quoted here; values are positional '?'.
@@ -60,9 +62,11 @@ public:
     virtual QVariant toDatabase(const QVariant& value, FieldType type) const;
     // The value read for a column of declared type `type`.
     virtual QVariant fromDatabase(const QVariant& value, FieldType type) const;
-    // The field type of a result column from what the driver reports:
-    // Qt's type, and the declared type name when the database gives one.
-    virtual FieldType fieldType(int qtMetaTypeId, const QString& declaredType) const;
+    // The field type of a result column from Qt's type, or from a declared
+    // SQL type name ("varchar(20)", "double precision"...) when known.
+    static FieldType fieldTypeOf(int qtMetaTypeId, const QString& declaredType = {});
+    // The width in "varchar(20)" (20), or 0.
+    static int declaredWidth(const QString& declaredType);
 
     // One dialect per Qt Sql driver name; nullptr for an unknown driver.
     static std::unique_ptr<SqlDialect> forDriver(const QString& driver);
@@ -78,9 +82,9 @@ public:
     QString rewrite(const QString& statement) const override;
     QStringList tableListStatement() const override;
     QStringList columnsStatement() const override;
-    QString columnWidthsStatement(const QString& table) const override;
     QString insertReturningId(const QString& table, const QStringList& columns,
                               const QString& idColumn) const override;
+    void describeColumn(const QSqlDatabase& db, const QSqlField& column, FieldDef& def) const override;
     QVariant toDatabase(const QVariant& value, FieldType type) const override;
     QVariant fromDatabase(const QVariant& value, FieldType type) const override;
 
@@ -94,7 +98,6 @@ public:
     void configure(QSqlDatabase& db, const ConnectionSettings& settings) const override;
     QString quoteIdentifier(const QString& name) const override;
     QStringList columnsStatement() const override;
-    QString columnWidthsStatement(const QString& table) const override;
     QString insertReturningId(const QString& table, const QStringList& columns,
                               const QString& idColumn) const override;
 
@@ -112,7 +115,6 @@ public:
     QString rewrite(const QString& statement) const override;
     QStringList tableListStatement() const override;
     QStringList columnsStatement() const override;
-    QString columnWidthsStatement(const QString& table) const override;
     QString insertReturningId(const QString& table, const QStringList& columns,
                               const QString& idColumn) const override;
 };

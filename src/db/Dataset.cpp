@@ -1,0 +1,965 @@
+#include "db/Dataset.h"
+
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "db/Field.h"
+#include "db/LocateIndex.h"
+#include "db/RowFilter.h"
+#include "db/SqlDialect.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace db {
+
+// The open statement of a dataset that still has rows to fetch.
+struct Dataset::Fetcher {
+    explicit Fetcher(const QSqlDatabase& db) : query(db) {}
+    QSqlQuery query;
+    bool done = false;
+};
+
+namespace {
+
+// Declared and reported types agree when they hold the same kind of value.
+bool compatible(FieldType declared, FieldType reported)
+{
+    if (reported == FieldType::Unknown || declared == reported)
+        return true;
+    auto kind = [](FieldType t) {
+        switch (t) {
+        case FieldType::String:
+        case FieldType::Memo:
+            return 1;
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+            return 2;
+        case FieldType::Float:
+        case FieldType::Decimal:
+            return 3;
+        case FieldType::Boolean:
+            return 4;
+        case FieldType::DateTime:
+        case FieldType::Date:
+        case FieldType::Time:
+            return 5;
+        default:
+            return 6;
+        }
+    };
+    const int d = kind(declared), r = kind(reported);
+    if (d == r)
+        return true;
+    if (d == 3 && r == 2)   // a real column may be read as an integer by some drivers
+        return true;
+    if (d == 4 && r == 2)   // bit columns read as small integers
+        return true;
+    if (d == 5 && r == 1)   // dates kept as text
+        return true;
+    return false;
+}
+
+bool needsConversion(FieldType t)
+{
+    switch (t) {
+    case FieldType::Boolean:
+    case FieldType::DateTime:
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::Float:
+    case FieldType::Decimal:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Order of two values of the same column: nulls first, numbers by value,
+// texts ignoring letter case first, then with it (so the order is total).
+int compareValues(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return int(!a.isNull()) - int(!b.isNull());
+    switch (a.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case QMetaType::QDate: {
+        const QDate x = a.toDate(), y = b.toDate();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    default: {
+        const QString x = a.toString(), y = b.toString();
+        const int ci = QString::compare(x, y, Qt::CaseInsensitive);
+        return ci != 0 ? ci : QString::compare(x, y, Qt::CaseSensitive);
+    }
+    }
+}
+
+} // namespace
+
+Dataset::Dataset(Connection* connection, QObject* parent) : QObject(parent)
+{
+    setConnection(connection);
+}
+
+Dataset::~Dataset()
+{
+    m_fetcher.reset();
+    if (m_connection)
+        m_connection->detachDataset(this);
+}
+
+void Dataset::setConnection(Connection* connection)
+{
+    if (connection == m_connection)
+        return;
+    close();
+    if (m_connection)
+        m_connection->detachDataset(this);
+    m_connection = connection;
+    if (m_connection)
+        m_connection->attachDataset(this);
+}
+
+const SqlDialect& Dataset::dialect() const
+{
+    if (!m_connection)
+        throw DbError(msg::notConnected());
+    return m_connection->dialect();
+}
+
+Connection* Dataset::requireOpenConnection() const
+{
+    if (!m_connection || !m_connection->isOpen())
+        throw DbError(msg::notConnected());
+    return m_connection;
+}
+
+void Dataset::checkActive() const
+{
+    if (m_state == State::Inactive)
+        throw DbError(msg::datasetClosed());
+}
+
+// ---------------------------------------------------------------- opening
+
+void Dataset::open()
+{
+    if (isActive())
+        return;
+    load();
+    setState(State::Browse);
+    if (emitting()) {
+        emit opened();
+        emit layoutReset();
+        emit currentChanged(m_current);
+    }
+}
+
+void Dataset::load()
+{
+    Connection* connection = requireOpenConnection();
+    const SqlDialect& d = connection->dialect();
+    auto fetcher = std::make_unique<Fetcher>(connection->database());
+    fetcher->query.setForwardOnly(true);
+    if (!fetcher->query.exec(d.rewrite(selectStatement())))
+        throw DbError::fromSql(fetcher->query.lastError());
+
+    const QSqlRecord record = fetcher->query.record();
+    std::vector<FieldDef> defs(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        d.describeColumn(connection->database(), record.field(i), defs[i]);
+    prepareFields(defs);
+    for (const FieldDef& declared : m_declared) {
+        auto it = std::find_if(defs.begin(), defs.end(), [&](const FieldDef& f) {
+            return f.name.compare(declared.name, Qt::CaseInsensitive) == 0;
+        });
+        if (it == defs.end())
+            throw DbError(msg::fieldNotFound(declared.name));
+        if (!compatible(declared.type, it->type))
+            throw DbError(QStringLiteral("Type incompatible pour le champ '%1' : attendu %2, trouvé %3")
+                              .arg(declared.name, fieldTypeName(declared.type), fieldTypeName(it->type)));
+        *it = declared;
+    }
+
+    m_fields.clear();
+    m_types.clear();
+    m_convert.clear();
+    m_idIndex = -1;
+    for (int i = 0; i < int(defs.size()); ++i) {
+        m_types.push_back(defs[i].type);
+        m_convert.push_back(needsConversion(defs[i].type) ? 1 : 0);
+        if (defs[i].name.compare(u"ID", Qt::CaseInsensitive) == 0)
+            m_idIndex = i;
+        m_fields.push_back(std::make_unique<Field>(this, i, std::move(defs[i])));
+    }
+    if (m_filter)
+        m_filter->bind(*this);
+    resolveSortFields();
+
+    m_rows.clear();
+    m_deleted.clear();
+    m_shown.clear();
+    invalidateIndexes();
+    m_fetcher = std::move(fetcher);
+    // Sorting needs every row; so does fetching all.
+    if (m_fetchAll || !m_sortFields.empty())
+        fetchRows(-1);
+    else
+        fetchRows(ChunkSize);
+    m_current = m_shown.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_shown.empty();
+}
+
+void Dataset::fetchRows(int count)
+{
+    if (!m_fetcher || m_fetcher->done)
+        return;
+    QSqlQuery& q = m_fetcher->query;
+    const int columns = int(m_fields.size());
+    const SqlDialect& d = dialect();
+    const bool anyConversion = std::find(m_convert.begin(), m_convert.end(), 1) != m_convert.end();
+    const size_t firstShown = m_shown.size();
+    int fetched = 0;
+    while (count < 0 || fetched < count) {
+        if (!q.next()) {
+            if (q.lastError().isValid())
+                throw DbError::fromSql(q.lastError());
+            m_fetcher->done = true;
+            break;
+        }
+        Row row(columns);
+        for (int i = 0; i < columns; ++i)
+            row[i] = q.value(i);
+        if (anyConversion)
+            for (int i = 0; i < columns; ++i)
+                if (m_convert[i])
+                    row[i] = d.fromDatabase(row[i], m_types[i]);
+        const int rowNumber = int(m_rows.size());
+        m_rows.push_back(std::move(row));
+        m_deleted.push_back(0);
+        if (!m_filtered || passes(m_rows.back()))
+            m_shown.push_back(rowNumber);
+        ++fetched;
+    }
+    if (m_fetcher->done)
+        m_fetcher.reset();
+    if (!m_sortFields.empty() && firstShown == 0)
+        sortShown();
+    m_posDirty = true;
+    if (m_shown.size() > firstShown && isActive() && emitting())
+        emit rowsFetched(int(firstShown), int(m_shown.size()) - 1);
+}
+
+bool Dataset::hasMoreRows() const
+{
+    return m_fetcher && !m_fetcher->done;
+}
+
+void Dataset::fetchRemaining()
+{
+    fetchRows(-1);
+}
+
+void Dataset::fetchNextChunk()
+{
+    fetchRows(ChunkSize);
+}
+
+void Dataset::setFetchAll(bool all)
+{
+    m_fetchAll = all;
+}
+
+void Dataset::close()
+{
+    if (!isActive())
+        return;
+    releaseRows();
+    afterClose();
+    setState(State::Inactive);
+    if (emitting()) {
+        emit closed();
+        emit layoutReset();
+    }
+}
+
+void Dataset::releaseRows()
+{
+    m_fetcher.reset();
+    m_rows.clear();
+    m_deleted.clear();
+    m_shown.clear();
+    m_buffer.clear();
+    m_changed.clear();
+    m_modified = false;
+    m_insertRow = -1;
+    m_current = -1;
+    m_eof = m_bof = true;
+    invalidateIndexes();
+}
+
+void Dataset::setActive(bool active)
+{
+    if (active)
+        open();
+    else
+        close();
+}
+
+void Dataset::refresh()
+{
+    checkActive();
+    checkBrowseMode();
+    const QVariant key = (m_idIndex >= 0 && m_current >= 0) ? m_rows[m_shown[m_current]][m_idIndex] : QVariant();
+    const int position = m_current;
+    releaseRows();
+    try {
+        load();
+    } catch (...) {
+        setState(State::Inactive);
+        if (emitting()) {
+            emit closed();
+            emit layoutReset();
+        }
+        throw;
+    }
+    int target = -1;
+    if (!key.isNull()) {
+        for (int p = 0; p < int(m_shown.size()); ++p)
+            if (LocateIndex::keyText(m_rows[m_shown[p]][m_idIndex]) == LocateIndex::keyText(key)) {
+                target = p;
+                break;
+            }
+    }
+    if (target < 0 && position >= 0 && !m_shown.empty())
+        target = std::min(position, int(m_shown.size()) - 1);
+    if (target >= 0)
+        m_current = target;
+    m_eof = m_shown.empty();
+    if (emitting()) {
+        emit layoutReset();
+        emit currentChanged(m_current);
+    }
+}
+
+void Dataset::prepareFields(std::vector<FieldDef>&)
+{
+}
+
+// ---------------------------------------------------------------- fields
+
+void Dataset::setFieldDefs(std::vector<FieldDef> defs)
+{
+    m_declared = std::move(defs);
+}
+
+int Dataset::fieldCount() const
+{
+    return int(m_fields.size());
+}
+
+Field* Dataset::field(int index) const
+{
+    if (index < 0 || index >= int(m_fields.size()))
+        throw DbError(QStringLiteral("Indice de champ hors limites : %1").arg(index));
+    return m_fields[index].get();
+}
+
+Field* Dataset::findField(const QString& name) const
+{
+    for (const auto& f : m_fields)
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field* Dataset::fieldByName(const QString& name) const
+{
+    if (Field* f = findField(name))
+        return f;
+    throw DbError(msg::fieldNotFound(name));
+}
+
+QStringList Dataset::fieldNames() const
+{
+    QStringList names;
+    for (const auto& f : m_fields)
+        names << f->name();
+    return names;
+}
+
+QVariant Dataset::currentValue(int index) const
+{
+    if (m_testedRow)
+        return m_testedRow->at(index);
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_buffer.at(index);
+    if (m_current < 0 || index < 0 || index >= int(m_fields.size()))
+        return QVariant();
+    return m_rows[m_shown[m_current]].at(index);
+}
+
+void Dataset::setCurrentValue(int index, const QVariant& value)
+{
+    checkActive();
+    if (m_testedRow)
+        throw DbError(QStringLiteral("Impossible de modifier un champ pendant le filtrage"));
+    if (m_state == State::Browse)
+        edit();   // as bound controls do: writing a field starts an edit
+    m_buffer[index] = value;
+    m_changed[index] = true;
+    m_modified = true;
+    if (emitting() && m_current >= 0)
+        emit rowChanged(m_current);
+}
+
+QVariant Dataset::valueAt(int position, int fieldIndex) const
+{
+    if (position < 0 || position >= int(m_shown.size()) || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
+        return QVariant();
+    if (position == m_current && (m_state == State::Edit || m_state == State::Insert))
+        return m_buffer.at(fieldIndex);
+    return m_rows[m_shown[position]].at(fieldIndex);
+}
+
+// ---------------------------------------------------------------- navigation
+
+bool Dataset::isEmpty() const
+{
+    return m_shown.empty();
+}
+
+int Dataset::recordCount() const
+{
+    return isActive() ? int(m_shown.size()) : 0;
+}
+
+int Dataset::recNo() const
+{
+    return isActive() ? m_current : -1;
+}
+
+bool Dataset::ensureRow(int position)
+{
+    while (position >= int(m_shown.size()) && hasMoreRows())
+        fetchRows(ChunkSize);
+    return position >= 0 && position < int(m_shown.size());
+}
+
+void Dataset::setCurrent(int position)
+{
+    if (position == m_current)
+        return;
+    m_current = position;
+    if (emitting())
+        emit currentChanged(m_current);
+}
+
+void Dataset::first()
+{
+    checkActive();
+    checkBrowseMode();
+    setCurrent(m_shown.empty() ? -1 : 0);
+    m_bof = true;
+    m_eof = m_shown.empty();
+}
+
+void Dataset::next()
+{
+    checkActive();
+    checkBrowseMode();
+    if (ensureRow(m_current + 1)) {
+        setCurrent(m_current + 1);
+        m_bof = false;
+        m_eof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void Dataset::prior()
+{
+    checkActive();
+    checkBrowseMode();
+    if (m_current > 0) {
+        setCurrent(m_current - 1);
+        m_eof = false;
+        m_bof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+void Dataset::last()
+{
+    checkActive();
+    checkBrowseMode();
+    fetchRemaining();
+    setCurrent(m_shown.empty() ? -1 : int(m_shown.size()) - 1);
+    m_eof = true;
+    m_bof = m_shown.empty();
+}
+
+int Dataset::moveBy(int distance)
+{
+    checkActive();
+    checkBrowseMode();
+    if (distance == 0 || m_shown.empty())
+        return 0;
+    const int from = m_current;
+    if (distance > 0) {
+        const int target = from + distance;
+        if (ensureRow(target)) {
+            setCurrent(target);
+            m_eof = false;
+        } else {
+            setCurrent(int(m_shown.size()) - 1);
+            m_eof = true;
+        }
+        m_bof = false;
+    } else {
+        const int target = from + distance;
+        setCurrent(std::max(target, 0));
+        m_bof = target < 0;
+        m_eof = false;
+    }
+    return m_current - from;
+}
+
+void Dataset::moveTo(int position)
+{
+    checkActive();
+    checkBrowseMode();
+    if (position > 0)
+        ensureRow(position);
+    if (m_shown.empty())
+        return;
+    setCurrent(std::clamp(position, 0, int(m_shown.size()) - 1));
+    m_bof = m_eof = false;
+}
+
+// ---------------------------------------------------------------- editing
+
+void Dataset::setState(State state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    if (emitting())
+        emit stateChanged(state);
+}
+
+void Dataset::checkBrowseMode()
+{
+    if (m_state == State::Edit || m_state == State::Insert) {
+        if (m_modified)
+            post();
+        else
+            cancel();
+    }
+}
+
+void Dataset::edit()
+{
+    checkActive();
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (!canModify())
+        throw DbError(msg::readOnlyDataset());
+    if (m_shown.empty()) {
+        // Editing an empty dataset starts a new row, as bound controls expect.
+        append();
+        return;
+    }
+    m_buffer = m_rows[m_shown[m_current]];
+    m_changed.assign(m_fields.size(), false);
+    m_modified = false;
+    setState(State::Edit);
+}
+
+void Dataset::beginNewRow(int position)
+{
+    m_buffer = Row(int(m_fields.size()));
+    m_changed.assign(m_fields.size(), false);
+    m_modified = false;
+    // The new row is shown at once (a placeholder until it is posted).
+    m_insertRow = int(m_rows.size());
+    m_rows.push_back(m_buffer);
+    m_deleted.push_back(1);
+    m_shown.insert(m_shown.begin() + position, m_insertRow);
+    m_posDirty = true;
+    m_current = position;
+    m_bof = m_eof = false;
+    setState(State::Insert);
+    if (emitting()) {
+        emit rowInserted(position);
+        emit currentChanged(position);
+    }
+    if (m_afterInsert)
+        m_afterInsert(*this);
+}
+
+void Dataset::append()
+{
+    checkActive();
+    checkBrowseMode();
+    if (!canModify())
+        throw DbError(msg::readOnlyDataset());
+    fetchRemaining();
+    beginNewRow(int(m_shown.size()));
+}
+
+void Dataset::insert()
+{
+    checkActive();
+    checkBrowseMode();
+    if (!canModify())
+        throw DbError(msg::readOnlyDataset());
+    beginNewRow(std::max(m_current, 0));
+}
+
+void Dataset::post()
+{
+    checkActive();
+    if (m_state == State::Browse)
+        return;
+    if (m_state == State::Insert) {
+        const QVariant id = writeInsert(m_buffer, m_changed);
+        if (!id.isNull() && m_idIndex >= 0)
+            m_buffer[m_idIndex] = dialect().fromDatabase(id, m_types[m_idIndex]);
+        m_rows[m_insertRow] = m_buffer;
+        m_deleted[m_insertRow] = 0;
+        for (auto& index : m_indexes)
+            index->add(m_insertRow, m_rows[m_insertRow]);
+        if (!m_posDirty && m_current == int(m_shown.size()) - 1) {
+            m_posOfRow.resize(m_rows.size(), -1);
+            m_posOfRow[m_insertRow] = m_current;
+        } else {
+            m_posDirty = true;
+        }
+        m_insertRow = -1;
+    } else {
+        const int rowNumber = m_shown[m_current];
+        if (m_modified) {
+            writeUpdate(m_rows[rowNumber], m_buffer, m_changed);
+            m_rows[rowNumber] = m_buffer;
+            // Indexes over a changed column no longer hold the right key.
+            for (size_t f = 0; f < m_changed.size(); ++f)
+                if (m_changed[f])
+                    m_indexes.erase(std::remove_if(m_indexes.begin(), m_indexes.end(),
+                                                   [f](const auto& ix) { return ix->usesField(int(f)); }),
+                                    m_indexes.end());
+        }
+    }
+    m_modified = false;
+    m_buffer.clear();
+    m_changed.clear();
+    setState(State::Browse);
+    if (emitting())
+        emit rowChanged(m_current);
+}
+
+void Dataset::cancel()
+{
+    if (m_state == State::Insert) {
+        const int position = m_current;
+        m_shown.erase(m_shown.begin() + position);
+        m_insertRow = -1;
+        m_posDirty = true;
+        m_buffer.clear();
+        m_changed.clear();
+        m_modified = false;
+        m_current = m_shown.empty() ? -1 : std::min(position, int(m_shown.size()) - 1);
+        m_eof = m_bof = m_shown.empty();
+        setState(State::Browse);
+        if (emitting()) {
+            emit rowRemoved(position);
+            emit currentChanged(m_current);
+        }
+    } else if (m_state == State::Edit) {
+        m_buffer.clear();
+        m_changed.clear();
+        m_modified = false;
+        setState(State::Browse);
+        if (emitting())
+            emit rowChanged(m_current);
+    }
+}
+
+void Dataset::remove()
+{
+    checkActive();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == State::Edit)
+        cancel();
+    if (m_shown.empty())
+        throw DbError(msg::emptyDataset());
+    if (!canModify())
+        throw DbError(msg::readOnlyDataset());
+    const int position = m_current;
+    const int rowNumber = m_shown[position];
+    writeDelete(m_rows[rowNumber]);
+    m_deleted[rowNumber] = 1;
+    m_shown.erase(m_shown.begin() + position);
+    m_posDirty = true;
+    if (m_shown.empty() && hasMoreRows())
+        ensureRow(0);
+    m_current = m_shown.empty() ? -1 : std::min(position, int(m_shown.size()) - 1);
+    m_eof = m_shown.empty();
+    m_bof = m_shown.empty();
+    if (emitting()) {
+        emit rowRemoved(position);
+        emit currentChanged(m_current);
+    }
+}
+
+QVariant Dataset::writeInsert(const Row&, const std::vector<bool>&)
+{
+    throw DbError(msg::readOnlyDataset());
+}
+
+void Dataset::writeUpdate(const Row&, const Row&, const std::vector<bool>&)
+{
+    throw DbError(msg::readOnlyDataset());
+}
+
+void Dataset::writeDelete(const Row&)
+{
+    throw DbError(msg::readOnlyDataset());
+}
+
+// ---------------------------------------------------------------- look-up
+
+void Dataset::invalidateIndexes()
+{
+    m_indexes.clear();
+    m_posDirty = true;
+}
+
+int Dataset::positionOfRow(int rowNumber)
+{
+    if (m_posDirty) {
+        m_posOfRow.assign(m_rows.size(), -1);
+        for (int p = 0; p < int(m_shown.size()); ++p)
+            m_posOfRow[m_shown[p]] = p;
+        m_posDirty = false;
+    }
+    return rowNumber < int(m_posOfRow.size()) ? m_posOfRow[rowNumber] : -1;
+}
+
+bool Dataset::locate(const QString& fields, const QVariant& value, LocateOptions options)
+{
+    return locate(fields, QVariantList{value}, options);
+}
+
+bool Dataset::locate(const QString& fields, const QVariantList& values, LocateOptions options)
+{
+    checkActive();
+    checkBrowseMode();
+    std::vector<int> columns;
+    for (const QString& name : fields.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
+        columns.push_back(fieldByName(name.trimmed())->index());
+    if (columns.empty() || int(columns.size()) != values.size())
+        throw DbError(QStringLiteral("Recherche : %1 champ(s) pour %2 valeur(s)").arg(columns.size()).arg(values.size()));
+    fetchRemaining();
+
+    int found = -1;
+    if (options.partialKey) {
+        // Prefix matches cannot use the hash: one scan of the shown rows.
+        const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        for (int p = 0; p < int(m_shown.size()) && found < 0; ++p) {
+            const Row& row = m_rows[m_shown[p]];
+            bool all = true;
+            for (size_t k = 0; k < columns.size() && all; ++k)
+                all = LocateIndex::keyText(row[columns[k]]).startsWith(LocateIndex::keyText(values[int(k)]), cs);
+            if (all)
+                found = p;
+        }
+    } else {
+        LocateIndex* index = nullptr;
+        for (auto& ix : m_indexes)
+            if (ix->covers(columns, options.caseInsensitive))
+                index = ix.get();
+        if (!index) {
+            m_indexes.push_back(std::make_unique<LocateIndex>(columns, options.caseInsensitive));
+            index = m_indexes.back().get();
+            for (int rowNumber : m_shown)
+                if (!m_deleted[rowNumber])
+                    index->add(rowNumber, m_rows[rowNumber]);
+        }
+        if (const QVector<int>* rows = index->find(values)) {
+            for (int rowNumber : *rows) {
+                const int p = positionOfRow(rowNumber);
+                if (p >= 0 && (found < 0 || p < found))
+                    found = p;
+            }
+        }
+    }
+    if (found < 0)
+        return false;
+    setCurrent(found);
+    m_eof = m_bof = false;
+    return true;
+}
+
+// ---------------------------------------------------------------- filter and order
+
+bool Dataset::passes(const Row& row)
+{
+    if (m_filter && !m_filter->accepts(row))
+        return false;
+    if (m_onFilterRecord) {
+        m_testedRow = &row;
+        bool ok = false;
+        try {
+            ok = m_onFilterRecord(*this);
+        } catch (...) {
+            m_testedRow = nullptr;
+            throw;
+        }
+        m_testedRow = nullptr;
+        return ok;
+    }
+    return true;
+}
+
+void Dataset::setFilter(const QString& expression)
+{
+    std::unique_ptr<RowFilter> parsed;
+    if (!expression.trimmed().isEmpty()) {
+        parsed = std::make_unique<RowFilter>(expression);
+        if (isActive())
+            parsed->bind(*this);
+    }
+    m_filter = std::move(parsed);
+    m_filterText = expression;
+    if (isActive() && m_filtered)
+        rebuildShown();
+}
+
+void Dataset::setOnFilterRecord(RecordFilter callback)
+{
+    m_onFilterRecord = std::move(callback);
+    if (isActive() && m_filtered)
+        rebuildShown();
+}
+
+void Dataset::setFiltered(bool on)
+{
+    if (on == m_filtered)
+        return;
+    m_filtered = on;
+    if (isActive())
+        rebuildShown();
+}
+
+void Dataset::resolveSortFields()
+{
+    m_sortFields.clear();
+    for (const QString& name : m_indexFieldNames.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
+        if (!name.trimmed().isEmpty())
+            m_sortFields.push_back(fieldByName(name.trimmed())->index());
+}
+
+void Dataset::setIndexFieldNames(const QString& names)
+{
+    const QString previous = m_indexFieldNames;
+    m_indexFieldNames = names;
+    if (!isActive())
+        return;
+    try {
+        resolveSortFields();
+    } catch (...) {
+        m_indexFieldNames = previous;
+        resolveSortFields();
+        throw;
+    }
+    rebuildShown();
+}
+
+void Dataset::sortShown()
+{
+    if (m_sortFields.empty())
+        return;
+    std::stable_sort(m_shown.begin(), m_shown.end(), [this](int a, int b) {
+        const Row& ra = m_rows[a];
+        const Row& rb = m_rows[b];
+        for (int f : m_sortFields) {
+            const int c = compareValues(ra[f], rb[f]);
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    });
+}
+
+void Dataset::rebuildShown()
+{
+    checkBrowseMode();
+    if (!m_sortFields.empty())
+        fetchRemaining();
+    const int currentRow = m_current >= 0 ? m_shown[m_current] : -1;
+    m_shown.clear();
+    for (int r = 0; r < int(m_rows.size()); ++r)
+        if (!m_deleted[r] && (!m_filtered || passes(m_rows[r])))
+            m_shown.push_back(r);
+    sortShown();
+    m_posDirty = true;
+    m_indexes.clear();
+    // The current row stays current when still shown, else the first row.
+    int position = m_shown.empty() ? -1 : 0;
+    if (currentRow >= 0) {
+        const auto it = std::find(m_shown.begin(), m_shown.end(), currentRow);
+        if (it != m_shown.end())
+            position = int(it - m_shown.begin());
+    }
+    m_current = position;
+    m_bof = true;
+    m_eof = m_shown.empty();
+    if (emitting()) {
+        emit layoutReset();
+        emit currentChanged(m_current);
+    }
+}
+
+// ---------------------------------------------------------------- bound controls
+
+void Dataset::disableControls()
+{
+    if (m_disableCount++ == 0)
+        emit controlsSuspended();
+}
+
+void Dataset::enableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount == 0)
+        emit controlsResumed();
+}
+
+} // namespace db

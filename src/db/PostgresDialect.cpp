@@ -1,0 +1,70 @@
+#include "db/SqlDialect.h"
+
+#include "db/ConnectionSettings.h"
+
+#include <QSqlDatabase>
+
+namespace db {
+
+void PostgresDialect::configure(QSqlDatabase& db, const ConnectionSettings& s) const
+{
+    db.setHostName(s.server);
+    db.setDatabaseName(s.database);
+    db.setUserName(s.user);
+    db.setPassword(s.password);
+    if (s.port > 0)
+        db.setPort(s.port);
+    const int timeout = s.loginTimeoutSeconds > 0 ? s.loginTimeoutSeconds : 15;
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeout));
+}
+
+QString PostgresDialect::quoteIdentifier(const QString& name) const
+{
+    QString n = name.toLower();
+    n.replace(u"\""_qs, u"\"\""_qs);
+    return u'"' + n + u'"';
+}
+
+QString PostgresDialect::rewrite(const QString& statement) const
+{
+    return rewriteTopAsLimit(statement);
+}
+
+QStringList PostgresDialect::tableListStatement() const
+{
+    return {QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES where not Table_name like 'sys%' "
+                           "and table_schema not in ('pg_catalog', 'information_schema') "),
+            QStringLiteral("Order by Table_name")};
+}
+
+QStringList PostgresDialect::columnsStatement() const
+{
+    // Type names as SQL Server reports them, so that the dictionary's type
+    // codes come out the same.
+    return {QStringLiteral(
+                "SELECT table_name AS \"Table\", column_name AS \"Champ\", "
+                "CASE data_type WHEN 'character varying' THEN 'varchar' WHEN 'character' THEN 'char' "
+                "WHEN 'integer' THEN 'int' WHEN 'double precision' THEN 'float' WHEN 'boolean' THEN 'bit' "
+                "WHEN 'timestamp without time zone' THEN 'datetime' ELSE data_type END AS \"Type\", "
+                "character_maximum_length AS \"Longueur\", ordinal_position AS \"Position\", "
+                "numeric_scale AS \"numeric_scale\""),
+            QStringLiteral("FROM INFORMATION_SCHEMA.COLUMNS WHERE table_schema NOT IN ('pg_catalog', 'information_schema')"),
+            QStringLiteral("Order by Ordinal_Position")};
+}
+
+QString PostgresDialect::insertReturningId(const QString& table, const QStringList& columns,
+                                           const QString& idColumn) const
+{
+    const QString returning = QStringLiteral(" RETURNING ") + quoteIdentifier(idColumn);
+    if (columns.isEmpty())
+        return QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + QStringLiteral(" DEFAULT VALUES") + returning;
+    QStringList quoted, marks;
+    for (const QString& c : columns) {
+        quoted << quoteIdentifier(c);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdentifier(table), quoted.join(u", "), marks.join(u", "))
+        + returning;
+}
+
+} // namespace db

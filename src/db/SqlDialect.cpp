@@ -1,0 +1,176 @@
+#include "db/SqlDialect.h"
+
+#include "db/DbError.h"
+
+#include <QMetaType>
+#include <QRegularExpression>
+#include <QSqlField>
+
+namespace db {
+
+void SqlDialect::checkBeforeOpen(const ConnectionSettings&) const
+{
+}
+
+QStringList SqlDialect::tableListStatement() const
+{
+    return {QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES where not Table_name like 'sys%' "),
+            QStringLiteral("Order by Table_name")};
+}
+
+QStringList SqlDialect::columnsStatement() const
+{
+    return {QStringLiteral("SELECT TABLE_NAME AS [Table], COLUMN_NAME AS Champ, DATA_TYPE AS Type, "
+                           "CHARACTER_MAXIMUM_LENGTH AS Longueur, ORDINAL_POSITION AS Position, "
+                           "NUMERIC_SCALE AS numeric_scale"),
+            QStringLiteral("FROM INFORMATION_SCHEMA.COLUMNS"),
+            QStringLiteral("Order by Ordinal_Position")};
+}
+
+QVariant SqlDialect::toDatabase(const QVariant& value, FieldType) const
+{
+    return value;
+}
+
+QVariant SqlDialect::fromDatabase(const QVariant& value, FieldType type) const
+{
+    if (type == FieldType::Boolean && !value.isNull() && value.typeId() != QMetaType::Bool) {
+        if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString().trimmed().toLower();
+            return QVariant(s == u"1" || s == u"t" || s == u"true");
+        }
+        return QVariant(value.toLongLong() != 0);
+    }
+    return value;
+}
+
+void SqlDialect::describeColumn(const QSqlDatabase&, const QSqlField& column, FieldDef& def) const
+{
+    def.name = column.name();
+    def.type = fieldTypeOf(column.metaType().id());
+    def.size = (def.type == FieldType::String && column.length() > 0) ? column.length() : 0;
+    def.autoIncrement = column.isAutoValue();
+}
+
+FieldType SqlDialect::fieldTypeOf(int id, const QString& declaredType)
+{
+    if (!declaredType.trimmed().isEmpty()) {
+        QString base = declaredType.trimmed().toLower();
+        const int paren = base.indexOf(u'(');
+        if (paren >= 0)
+            base = base.left(paren).trimmed();
+        static const QHash<QString, FieldType> names = {
+            {QStringLiteral("int"), FieldType::Integer},
+            {QStringLiteral("integer"), FieldType::Integer},
+            {QStringLiteral("int4"), FieldType::Integer},
+            {QStringLiteral("mediumint"), FieldType::Integer},
+            {QStringLiteral("smallint"), FieldType::SmallInt},
+            {QStringLiteral("tinyint"), FieldType::SmallInt},
+            {QStringLiteral("int2"), FieldType::SmallInt},
+            {QStringLiteral("bigint"), FieldType::LargeInt},
+            {QStringLiteral("int8"), FieldType::LargeInt},
+            {QStringLiteral("float"), FieldType::Float},
+            {QStringLiteral("double"), FieldType::Float},
+            {QStringLiteral("double precision"), FieldType::Float},
+            {QStringLiteral("real"), FieldType::Float},
+            {QStringLiteral("float4"), FieldType::Float},
+            {QStringLiteral("float8"), FieldType::Float},
+            {QStringLiteral("decimal"), FieldType::Decimal},
+            {QStringLiteral("numeric"), FieldType::Decimal},
+            {QStringLiteral("money"), FieldType::Decimal},
+            {QStringLiteral("smallmoney"), FieldType::Decimal},
+            {QStringLiteral("bit"), FieldType::Boolean},
+            {QStringLiteral("bool"), FieldType::Boolean},
+            {QStringLiteral("boolean"), FieldType::Boolean},
+            {QStringLiteral("datetime"), FieldType::DateTime},
+            {QStringLiteral("datetime2"), FieldType::DateTime},
+            {QStringLiteral("smalldatetime"), FieldType::DateTime},
+            {QStringLiteral("timestamp"), FieldType::DateTime},
+            {QStringLiteral("date"), FieldType::Date},
+            {QStringLiteral("time"), FieldType::Time},
+            {QStringLiteral("char"), FieldType::String},
+            {QStringLiteral("varchar"), FieldType::String},
+            {QStringLiteral("nchar"), FieldType::String},
+            {QStringLiteral("nvarchar"), FieldType::String},
+            {QStringLiteral("character"), FieldType::String},
+            {QStringLiteral("character varying"), FieldType::String},
+            {QStringLiteral("text"), FieldType::Memo},
+            {QStringLiteral("ntext"), FieldType::Memo},
+            {QStringLiteral("clob"), FieldType::Memo},
+            {QStringLiteral("blob"), FieldType::Blob},
+            {QStringLiteral("bytea"), FieldType::Blob},
+            {QStringLiteral("varbinary"), FieldType::Blob},
+            {QStringLiteral("binary"), FieldType::Blob},
+            {QStringLiteral("image"), FieldType::Blob},
+        };
+        const auto it = names.constFind(base);
+        if (it != names.constEnd())
+            return *it;
+    }
+    switch (id) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return FieldType::SmallInt;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return FieldType::Integer;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return FieldType::LargeInt;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    case QMetaType::QDate:
+        return FieldType::Date;
+    case QMetaType::QTime:
+        return FieldType::Time;
+    case QMetaType::QString:
+        return FieldType::String;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
+int SqlDialect::declaredWidth(const QString& declaredType)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^\s*(?:n?var)?char(?:acter)?(?:\s+varying)?\s*\(\s*(\d+)\s*\))"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(declaredType);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QString rewriteTopAsLimit(const QString& statement)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(\s*select\s+(?:distinct\s+)?)top\s+(\d+)\s+(.*?)[\s;]*$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = re.match(statement);
+    if (!m.hasMatch())
+        return statement;
+    // LIMIT on a line of its own, so a trailing "--" comment cannot swallow it.
+    return m.captured(1) + m.captured(3) + QStringLiteral("\nLIMIT ") + m.captured(2);
+}
+
+std::unique_ptr<SqlDialect> SqlDialect::forDriver(const QString& driver)
+{
+    if (driver == u"QSQLITE")
+        return std::make_unique<SqliteDialect>();
+    if (driver == u"QODBC")
+        return std::make_unique<SqlServerDialect>();
+    if (driver == u"QPSQL")
+        return std::make_unique<PostgresDialect>();
+    return nullptr;
+}
+
+} // namespace db

@@ -1,0 +1,187 @@
+#include "db/SqlDialect.h"
+
+#include "db/ConnectionSettings.h"
+#include "db/DbError.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace db {
+
+QString SqliteDialect::databasePath(const ConnectionSettings& s)
+{
+    if (s.server.isEmpty() || QDir::isAbsolutePath(s.database))
+        return s.database;
+    return QDir(s.server).filePath(s.database);
+}
+
+void SqliteDialect::checkBeforeOpen(const ConnectionSettings& s) const
+{
+    if (s.database.trimmed().isEmpty())
+        throw DbError(QStringLiteral("unable to open database file: aucun nom de base de données"));
+}
+
+void SqliteDialect::configure(QSqlDatabase& db, const ConnectionSettings& settings) const
+{
+    // mode=rw: a missing database is an error, never a new empty file.
+    const QString path = QFileInfo(databasePath(settings)).absoluteFilePath();
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+    db.setDatabaseName(QStringLiteral("file:") + encoded + QStringLiteral("?mode=rw"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+}
+
+QStringList SqliteDialect::afterOpenStatements() const
+{
+    // INFORMATION_SCHEMA.TABLES and .COLUMNS as SQL Server gives them, built
+    // on the pragma functions in an in-memory schema of this connection.
+    // DATA_TYPE is the declared type, lower case, without its "(...)", with
+    // our boolean/integer/double declarations reported as bit/int/float.
+    static const QString tableFilter = QStringLiteral(
+        "t.schema = 'main' AND t.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND t.type IN ('table', 'view')");
+    return {
+        QStringLiteral("PRAGMA journal_mode=WAL"),
+        QStringLiteral("PRAGMA synchronous=NORMAL"),
+        QStringLiteral("ATTACH DATABASE ':memory:' AS INFORMATION_SCHEMA"),
+        QStringLiteral("CREATE VIEW INFORMATION_SCHEMA.TABLES AS "
+                       "SELECT 'main' AS TABLE_CATALOG, t.schema AS TABLE_SCHEMA, t.name AS TABLE_NAME, "
+                       "CASE t.type WHEN 'view' THEN 'VIEW' ELSE 'BASE TABLE' END AS TABLE_TYPE "
+                       "FROM pragma_table_list AS t WHERE ") + tableFilter,
+        QStringLiteral(
+            "CREATE VIEW INFORMATION_SCHEMA.COLUMNS AS "
+            "SELECT 'main' AS TABLE_CATALOG, sch AS TABLE_SCHEMA, tn AS TABLE_NAME, cn AS COLUMN_NAME, "
+            "cid + 1 AS ORDINAL_POSITION, "
+            "CASE base WHEN 'boolean' THEN 'bit' WHEN 'bool' THEN 'bit' WHEN 'integer' THEN 'int' "
+            "WHEN 'double' THEN 'float' WHEN 'double precision' THEN 'float' ELSE base END AS DATA_TYPE, "
+            "CASE WHEN base IN ('char', 'varchar', 'nchar', 'nvarchar', 'character', 'character varying') "
+            "AND inner IS NOT NULL THEN CASE WHEN lower(inner) = 'max' THEN -1 ELSE CAST(inner AS INTEGER) END "
+            "ELSE NULL END AS CHARACTER_MAXIMUM_LENGTH, "
+            "CASE WHEN base IN ('decimal', 'numeric') THEN "
+            "CASE WHEN instr(inner, ',') > 0 THEN CAST(trim(substr(inner, instr(inner, ',') + 1)) AS INTEGER) ELSE 0 END "
+            "WHEN base IN ('int', 'integer', 'smallint', 'tinyint', 'bigint') THEN 0 ELSE NULL END AS NUMERIC_SCALE, "
+            "CASE nn WHEN 1 THEN 'NO' ELSE 'YES' END AS IS_NULLABLE "
+            "FROM (SELECT sch, tn, cn, cid, nn, "
+            "lower(trim(CASE WHEN p > 0 THEN substr(ty, 1, p - 1) ELSE ty END)) AS base, "
+            "CASE WHEN p > 0 AND q > p THEN trim(substr(ty, p + 1, q - p - 1)) ELSE NULL END AS inner "
+            "FROM (SELECT t.schema AS sch, t.name AS tn, c.name AS cn, c.cid AS cid, c.\"notnull\" AS nn, "
+            "c.type AS ty, instr(c.type, '(') AS p, instr(c.type, ')') AS q "
+            "FROM pragma_table_list AS t, pragma_table_info(t.name, t.schema) AS c WHERE ") + tableFilter
+            + QStringLiteral("))"),
+    };
+}
+
+QString SqliteDialect::quoteIdentifier(const QString& name) const
+{
+    QString n = name;
+    n.replace(u"\""_qs, u"\"\""_qs);
+    return u'"' + n + u'"';
+}
+
+QString SqliteDialect::rewrite(const QString& statement) const
+{
+    return rewriteTopAsLimit(statement);
+}
+
+QStringList SqliteDialect::tableListStatement() const
+{
+    return SqlDialect::tableListStatement();
+}
+
+QStringList SqliteDialect::columnsStatement() const
+{
+    return SqlDialect::columnsStatement();
+}
+
+QString SqliteDialect::insertReturningId(const QString& table, const QStringList& columns,
+                                         const QString& idColumn) const
+{
+    const QString returning = QStringLiteral(" RETURNING ") + quoteIdentifier(idColumn);
+    if (columns.isEmpty())
+        return QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + QStringLiteral(" DEFAULT VALUES") + returning;
+    QStringList quoted, marks;
+    for (const QString& c : columns) {
+        quoted << quoteIdentifier(c);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdentifier(table), quoted.join(u", "), marks.join(u", "))
+        + returning;
+}
+
+void SqliteDialect::describeColumn(const QSqlDatabase& db, const QSqlField& column, FieldDef& def) const
+{
+    SqlDialect::describeColumn(db, column, def);
+    // Qt reports only int/double/bool/blob/text; the declared type of the
+    // column in its table says more (datetime, varchar(20), decimal...).
+    const QString table = column.tableName();
+    if (table.isEmpty())
+        return;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"));
+    q.addBindValue(table);
+    q.addBindValue(column.name());
+    if (!q.exec() || !q.next())
+        return;
+    const QString declared = q.value(0).toString();
+    def.type = fieldTypeOf(column.metaType().id(), declared);
+    def.size = declaredWidth(declared);
+}
+
+QVariant SqliteDialect::toDatabase(const QVariant& value, FieldType type) const
+{
+    if (value.isNull())
+        return value;
+    switch (type) {
+    case FieldType::DateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid())
+            return value;
+        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                                            : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    case FieldType::Date:
+        return value.toDate().isValid() ? QVariant(value.toDate().toString(QStringLiteral("yyyy-MM-dd"))) : value;
+    case FieldType::Time:
+        return value.toTime().isValid() ? QVariant(value.toTime().toString(QStringLiteral("hh:mm:ss"))) : value;
+    case FieldType::Boolean:
+        return QVariant(value.toBool() ? 1 : 0);
+    default:
+        return value;
+    }
+}
+
+QVariant SqliteDialect::fromDatabase(const QVariant& value, FieldType type) const
+{
+    if (value.isNull())
+        return value;
+    switch (type) {
+    case FieldType::DateTime:
+    case FieldType::Date:
+    case FieldType::Time:
+        if (value.typeId() == QMetaType::QString) {
+            QString s = value.toString().trimmed();
+            if (type == FieldType::Time)
+                return QTime::fromString(s, Qt::ISODateWithMs);
+            if (type == FieldType::Date && s.size() == 10)
+                return QDate::fromString(s, Qt::ISODate);
+            if (s.size() > 10 && s.at(10) == u' ')
+                s[10] = u'T';
+            const QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+            if (!dt.isValid())
+                return value;
+            return type == FieldType::Date ? QVariant(dt.date()) : QVariant(dt);
+        }
+        return value;
+    case FieldType::Float:
+    case FieldType::Decimal:
+        return value.typeId() == QMetaType::Double ? value : QVariant(value.toDouble());
+    default:
+        return SqlDialect::fromDatabase(value, type);
+    }
+}
+
+} // namespace db
