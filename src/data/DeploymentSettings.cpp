@@ -1,0 +1,22 @@
+#include "data/DeploymentSettings.h"
+
+#include "DeploymentValues.h"
+
+namespace data {
+
+db::ConnectionSettings deploymentSettings()
+{
+    db::ConnectionSettings s;
+    s.driver = QString::fromUtf8(TABULON_DEPLOY_DRIVER);
+    s.server = QString::fromUtf8(TABULON_DEPLOY_SERVER);
+    s.database = QString::fromUtf8(TABULON_DEPLOY_NAME);
+    s.user = QString::fromUtf8(TABULON_DEPLOY_USER);
+    s.password = QString::fromUtf8(TABULON_DEPLOY_PASSWORD);
+    s.port = TABULON_DEPLOY_PORT;
+    s.loginTimeoutSeconds = 15;
+    if (s.port == 0 && s.driver == u"QODBC")
+        s.port = 1433;
+    return s;
+}
+
+} // namespace data
