@@ -376,6 +376,12 @@ void DataGrid::resizeEvent(QResizeEvent* event)
     stretchColumns();
 }
 
+void DataGrid::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    stretchColumns();
+}
+
 void DataGrid::onSectionResized(int logical, int, int newSize)
 {
     if (m_applying)

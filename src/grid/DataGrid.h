@@ -50,7 +50,9 @@ struct CellPaint {
 // among its visible columns in proportion to the widths they had when
 // stretching began (a column added or given a width later counts with that
 // width), keeping each column within its limits. Switching it on stretches
-// once; it is meant to be off while columns are being built.
+// once; it is meant to be off while columns are being built. A hidden grid
+// gets no resize events: after resizing one, call stretchColumns() (showing
+// it stretches too).
 //
 // Hooks run on the user-interface thread; an exception thrown by one goes to
 // the general error handler (a refused move for the column-moving hook).
@@ -138,6 +140,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class GridColumn;
