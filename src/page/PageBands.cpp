@@ -2,6 +2,7 @@
 
 #include "common/FormatSettings.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 
@@ -52,6 +53,12 @@ PageHeaderBand::PageHeaderBand(QWidget* parent) : PageBand(parent)
     }
     m_date->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_page->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Page number at the left edge, date at the right edge, 4 px from the sides.
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->addWidget(m_page);
+    row->addStretch(1);
+    row->addWidget(m_date);
     setDate(QDate::currentDate());
     setPageNumber(1);
 }
@@ -59,27 +66,13 @@ PageHeaderBand::PageHeaderBand(QWidget* parent) : PageBand(parent)
 void PageHeaderBand::setDate(const QDate& date)
 {
     m_date->setText(QStringLiteral("Le : ") + date.toString(common::formatSettings().shortDateFormat));
-    m_date->adjustSize();
-    resizeEvent(nullptr);
+
 }
 
 void PageHeaderBand::setPageNumber(int number)
 {
     m_page->setText(QStringLiteral("Page : ") + QString::number(number));
-    m_page->adjustSize();
-    resizeEvent(nullptr);
-}
 
-void PageHeaderBand::resizeEvent(QResizeEvent*)
-{
-    // Page number at the left edge, date at the right edge, both centred
-    // vertically; 4 px from the band's sides.
-    constexpr int inset = 4;
-    const QSize ps = m_page->sizeHint();
-    const QSize ds = m_date->sizeHint();
-    m_page->setGeometry(inset, (height() - ps.height()) / 2, ps.width(), ps.height());
-    m_date->setGeometry(width() - inset - ds.width(), (height() - ds.height()) / 2, ds.width(),
-                        ds.height());
 }
 
 } // namespace page

@@ -38,9 +38,6 @@ public:
     void setDate(const QDate& date);
     void setPageNumber(int number);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QLabel* m_date;
     QLabel* m_page;
