@@ -170,7 +170,7 @@ public:
     NodePtr parseAll()
     {
         if (peek().kind == Tok::End)
-            fail(QStringLiteral("expression vide"), peek().pos);
+            fail(QStringLiteral("expression vide"), 1);
         NodePtr root = orExpr();
         if (peek().kind != Tok::End)
             fail(QStringLiteral("'%1' inattendu").arg(describe(peek())), peek().pos);

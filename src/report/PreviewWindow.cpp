@@ -1,0 +1,314 @@
+#include "report/PreviewWindow.h"
+
+#include "common/Dialogs.h"
+#include "common/ErrorHandler.h"
+#include "report/Page.h"
+#include "report/PageModel.h"
+#include "report/PagePainter.h"
+#include "report/PageView.h"
+#include "report/ReportEngine.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace report {
+
+namespace {
+
+constexpr int kThumbWidth = 110;  // px
+constexpr int kPagesPerTick = 25; // pages counted per idle step
+
+QToolButton* button(QWidget* parent, const QString& text, const QString& objectName)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setObjectName(objectName);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+} // namespace
+
+PreviewWindow::PreviewWindow(ReportEngine& engine, QWidget* parent) : QDialog(parent), m_engine(engine)
+{
+    setWindowTitle(QStringLiteral("Aperçu avant impression"));
+    const PreviewSettings& ps = engine.settings().preview;
+    resize(std::max(300, ps.formWidth), std::max(200, ps.formHeight));
+    setWindowModality(engine.settings().options.modal ? Qt::ApplicationModal : Qt::NonModal);
+    buildUi();
+
+    // The page count is found in idle steps; the first page shows at once.
+    m_paginator = new QTimer(this);
+    m_paginator->setInterval(0);
+    connect(m_paginator, &QTimer::timeout, this, [this] { common::runGuarded([this] { paginateSome(); }); });
+    m_engine.pages().paginate(1);
+    syncThumbnails();
+    showPage(0);
+    if (!m_engine.pages().isComplete())
+        m_paginator->start();
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::buildUi()
+{
+    auto* bar = new QHBoxLayout;
+    auto guarded = [this](QToolButton* b, void (PreviewWindow::*slot)()) {
+        connect(b, &QToolButton::clicked, this, [this, slot] { common::runGuarded([this, slot] { (this->*slot)(); }); });
+    };
+    auto* first = button(this, QStringLiteral("|<"), "BtnFirst");
+    auto* prev = button(this, QStringLiteral("<"), "BtnPrevious");
+    auto* next = button(this, QStringLiteral(">"), "BtnNext");
+    auto* last = button(this, QStringLiteral(">|"), "BtnLast");
+    first->setToolTip(QStringLiteral("Première page"));
+    prev->setToolTip(QStringLiteral("Page précédente"));
+    next->setToolTip(QStringLiteral("Page suivante"));
+    last->setToolTip(QStringLiteral("Dernière page"));
+    guarded(first, &PreviewWindow::firstPage);
+    guarded(prev, &PreviewWindow::previousPage);
+    guarded(next, &PreviewWindow::nextPage);
+    guarded(last, &PreviewWindow::lastPage);
+
+    m_pageBox = new QSpinBox(this);
+    m_pageBox->setObjectName("PageNumber");
+    m_pageBox->setRange(1, 1);
+    m_pageBox->setKeyboardTracking(false);
+    connect(m_pageBox, &QSpinBox::valueChanged, this,
+            [this](int v) { common::runGuarded([this, v] { showPage(v - 1); }); });
+    m_caption = new QLabel(this);
+    m_caption->setObjectName("PageCaption");
+
+    auto* fitWidth = button(this, QStringLiteral("Ajuster à la largeur"), "BtnFitWidth");
+    auto* fitPage = button(this, QStringLiteral("Page entière"), "BtnFitPage");
+    auto* actual = button(this, QStringLiteral("100 %"), "BtnActualSize");
+    connect(fitWidth, &QToolButton::clicked, this, [this] { common::runGuarded([this] { setZoom(Zoom::FitWidth); }); });
+    connect(fitPage, &QToolButton::clicked, this, [this] { common::runGuarded([this] { setZoom(Zoom::FitPage); }); });
+    connect(actual, &QToolButton::clicked, this, [this] { common::runGuarded([this] { setZoom(Zoom::Actual); }); });
+
+    auto* print = button(this, QStringLiteral("Imprimer"), "BtnPrint");
+    auto* pdf = button(this, QStringLiteral("Exporter en PDF"), "BtnExportPdf");
+    auto* close = button(this, QStringLiteral("Fermer"), "BtnClose");
+    guarded(print, &PreviewWindow::print);
+    guarded(pdf, &PreviewWindow::exportPdf);
+    connect(close, &QToolButton::clicked, this, &QDialog::accept);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{first, prev, m_pageBox, m_caption, next, last})
+        bar->addWidget(w);
+    bar->addSpacing(16);
+    for (QWidget* w : {fitWidth, fitPage, actual})
+        bar->addWidget(w);
+    bar->addStretch(1);
+    for (QWidget* w : {print, pdf, close})
+        bar->addWidget(w);
+
+    m_thumbs = new QListWidget(this);
+    m_thumbs->setObjectName("Thumbnails");
+    m_thumbs->setViewMode(QListView::IconMode);
+    m_thumbs->setFlow(QListView::TopToBottom);
+    m_thumbs->setWrapping(false);
+    m_thumbs->setMovement(QListView::Static);
+    m_thumbs->setIconSize(QSize(kThumbWidth, int(kThumbWidth * 1.42)));
+    m_thumbs->setFixedWidth(kThumbWidth + 40);
+    m_thumbs->setVisible(m_engine.settings().preview.showThumbs);
+    connect(m_thumbs, &QListWidget::currentRowChanged, this,
+            [this](int row) { common::runGuarded([this, row] { if (row >= 0) showPage(row); }); });
+    connect(m_thumbs->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { common::runGuarded([this] { renderVisibleThumbnails(); }); });
+
+    m_view = new PageView;
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName("PageArea");
+    m_scroll->setWidget(m_view);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(m_thumbs);
+    body->addWidget(m_scroll, 1);
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(bar);
+    root->addLayout(body, 1);
+}
+
+void PreviewWindow::setPdfFileChooser(std::function<QString()> chooser)
+{
+    m_pdfChooser = std::move(chooser);
+}
+
+QString PreviewWindow::pageCaption() const
+{
+    const PageModel& pages = m_engine.pages();
+    if (pages.knownPageCount() == 0)
+        return QStringLiteral("Page 0 / 0");
+    return QStringLiteral("Page %1 / %2%3")
+        .arg(m_current + 1)
+        .arg(pages.knownPageCount())
+        .arg(pages.isComplete() ? QString() : QStringLiteral("…"));
+}
+
+void PreviewWindow::updateCaption()
+{
+    const int known = std::max(1, m_engine.pages().knownPageCount());
+    {
+        const QSignalBlocker block(m_pageBox);
+        m_pageBox->setRange(1, known);
+        m_pageBox->setValue(m_current + 1);
+    }
+    m_caption->setText(pageCaption());
+}
+
+void PreviewWindow::showPage(int index)
+{
+    PageModel& pages = m_engine.pages();
+    auto page = pages.page(std::max(0, index));
+    if (!page) {
+        // Past the end: the last page.
+        index = std::max(0, pages.pageCount() - 1);
+        page = pages.page(index);
+    }
+    m_current = page ? std::max(0, index) : 0;
+    m_view->setPage(page);
+    setZoom(m_zoom);
+    syncThumbnails();
+    {
+        const QSignalBlocker block(m_thumbs);
+        m_thumbs->setCurrentRow(m_current);
+    }
+    updateCaption();
+}
+
+void PreviewWindow::setZoom(Zoom zoom)
+{
+    m_zoom = zoom;
+    const QSizeF sheet = m_view->sheetSize();
+    const QSize room = m_scroll->viewport()->size() - QSize(2 * PageView::kMargin, 2 * PageView::kMargin);
+    double factor = 1.0;
+    if (zoom == Zoom::FitWidth)
+        factor = room.width() / sheet.width();
+    else if (zoom == Zoom::FitPage)
+        factor = std::min(room.width() / sheet.width(), room.height() / sheet.height());
+    m_view->setZoom(factor);
+}
+
+void PreviewWindow::firstPage() { showPage(0); }
+void PreviewWindow::previousPage() { showPage(std::max(0, m_current - 1)); }
+void PreviewWindow::nextPage() { showPage(m_current + 1); }
+void PreviewWindow::lastPage() { showPage(m_engine.pages().pageCount() - 1); }
+
+void PreviewWindow::paginateSome()
+{
+    if (m_engine.pages().paginate(kPagesPerTick))
+        m_paginator->stop();
+    syncThumbnails();
+    updateCaption();
+}
+
+void PreviewWindow::syncThumbnails()
+{
+    const int known = m_engine.pages().knownPageCount();
+    const QSize icon = m_thumbs->iconSize();
+    QPixmap blank(icon);
+    blank.fill(Qt::white);
+    while (m_thumbs->count() < known) {
+        auto* item = new QListWidgetItem(QIcon(blank), QString::number(m_thumbs->count() + 1));
+        item->setData(Qt::UserRole, false);  // not painted yet
+        m_thumbs->addItem(item);
+    }
+    renderVisibleThumbnails();
+}
+
+// Thumbnails are painted only for the pages the list shows.
+void PreviewWindow::renderVisibleThumbnails()
+{
+    if (!m_thumbs->isVisible() && !m_engine.settings().preview.showThumbs)
+        return;
+    const QRect visible = m_thumbs->viewport()->rect();
+    for (int i = 0; i < m_thumbs->count(); ++i) {
+        QListWidgetItem* item = m_thumbs->item(i);
+        if (item->data(Qt::UserRole).toBool() || !m_thumbs->visualItemRect(item).intersects(visible))
+            continue;
+        auto page = m_engine.pages().page(i);
+        if (!page)
+            continue;
+        QImage image(m_thumbs->iconSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const double pxPerMm = image.logicalDpiX() / 25.4;
+            const double scale = std::min(image.width() / (page->width * pxPerMm),
+                                          image.height() / (page->height * pxPerMm));
+            painter.scale(scale, scale);
+            PagePainter::paint(painter, *page, true);
+        }
+        item->setIcon(QIcon(QPixmap::fromImage(image)));
+        item->setData(Qt::UserRole, true);
+    }
+}
+
+void PreviewWindow::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!common::dialogs().choosePrinter(printer))
+        return;
+    printWithProgress(m_engine, printer, this);
+}
+
+void PreviewWindow::exportPdf()
+{
+    QString path = m_pdfChooser
+                       ? m_pdfChooser()
+                       : QFileDialog::getSaveFileName(this, QStringLiteral("Exporter en PDF"), QString(),
+                                                      QStringLiteral("Documents PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    m_engine.exportPdf(path);
+}
+
+void showPreview(ReportEngine& engine, QWidget* parent)
+{
+    engine.prepare();  // a faulty report fails before any window opens
+    PreviewWindow window(engine, parent);
+    common::dialogs().execModal(window);
+}
+
+bool printWithProgress(ReportEngine& engine, QPrinter& printer, QWidget* parent)
+{
+    engine.prepare();
+    if (!engine.settings().options.showProgress)
+        return engine.printTo(printer);
+    QProgressDialog progress(QStringLiteral("Impression du rapport en cours…"), QStringLiteral("Annuler"), 0, 0,
+                             parent);
+    progress.setWindowTitle(QStringLiteral("Impression"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(300);
+    return engine.printTo(printer, [&](int pages, qint64 rows, qint64 total) {
+        if (total > 0) {
+            progress.setMaximum(int(std::min<qint64>(total, INT_MAX)));
+            progress.setValue(int(std::min<qint64>(rows, INT_MAX)));
+        }
+        progress.setLabelText(QStringLiteral("Impression du rapport en cours… page %1").arg(pages));
+        QApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+}
+
+} // namespace report

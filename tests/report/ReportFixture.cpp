@@ -1,0 +1,65 @@
+#include "ReportFixture.h"
+
+namespace fixture {
+
+QStringList fields()
+{
+    return {"ID", "NOM", "VILLE", "MONTANT", "ACTIF", "NAISSANCE"};
+}
+
+std::unique_ptr<report::MemoryRowSource> people(int count, const QStringList& cities, int perCity)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < count; ++i) {
+        const int id = i + 1;
+        rows.push_back({id, QStringLiteral("Client %1").arg(id), cities.value((i / perCity) % cities.size()),
+                        id * 10 + 0.5, id % 2 == 0, QDate(1970 + id % 40, 1 + id % 12, 1 + id % 28)});
+    }
+    return std::make_unique<report::MemoryRowSource>(fields(), rows);
+}
+
+QVector<report::ReportColumn> columns()
+{
+    QFont data("DejaVu Sans");
+    data.setPointSize(9);
+    QFont title = data;
+    title.setBold(true);
+    auto make = [&](const QString& t, const QString& field, int width) {
+        report::ReportColumn c;
+        c.title = t;
+        c.fieldName = field;
+        c.width = width;
+        c.dataFont = data;
+        c.titleFont = title;
+        return c;
+    };
+    QVector<report::ReportColumn> cols{make("N°", "ID", 40), make("Nom", "NOM", 200),
+                                       make("Ville", "VILLE", 120), make("Montant", "MONTANT", 90)};
+    cols[0].alignment = Qt::AlignRight;
+    cols[3].alignment = Qt::AlignRight;
+    cols[3].total = report::TotalType::Sum;
+    cols[3].totalMask = "### ##0.00";
+    cols[3].format.picture = "### ##0.00";
+    return cols;
+}
+
+report::ReportSettings settings(const QString& title)
+{
+    report::ReportSettings s;
+    s.title = title;
+    s.page.marginTop = 10;
+    s.page.marginLeft = 10;
+    s.page.marginRight = 10;
+    s.options.showProgress = false;
+    return s;
+}
+
+double amountSum(int first, int end)
+{
+    double sum = 0;
+    for (int i = first; i < end; ++i)
+        sum += (i + 1) * 10 + 0.5;
+    return sum;
+}
+
+} // namespace fixture

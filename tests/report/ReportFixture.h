@@ -1,0 +1,26 @@
+#pragma once
+// Small reports for the tests: people with a city, an amount and a flag.
+#include "report/ReportColumn.h"
+#include "report/ReportSettings.h"
+#include "report/RowSource.h"
+
+#include <QDate>
+#include <QVector>
+#include <memory>
+
+namespace fixture {
+
+// Fields: ID, NOM, VILLE, MONTANT, ACTIF, NAISSANCE.
+QStringList fields();
+// `count` rows, in groups of cities given in order (each city repeated
+// `perCity` rows); amounts are ID * 10 + 0.5.
+std::unique_ptr<report::MemoryRowSource> people(int count, const QStringList& cities = {"Lyon"},
+                                                int perCity = 1000000);
+// ID, NOM, VILLE, and MONTANT summed with "### ##0.00".
+QVector<report::ReportColumn> columns();
+// House settings with a title, as the layout window gives them.
+report::ReportSettings settings(const QString& title = QStringLiteral("Clients"));
+// Sum of MONTANT over rows [first, end).
+double amountSum(int first, int end);
+
+} // namespace fixture
