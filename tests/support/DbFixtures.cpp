@@ -1,0 +1,195 @@
+#include "DbFixtures.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace fixtures {
+
+namespace {
+
+QString uniqueName(const QString& prefix)
+{
+    static QAtomicInt counter;
+    return QStringLiteral("%1_%2_%3").arg(prefix).arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+// Runs `fn` with a short-lived Qt Sql connection to the PostgreSQL server.
+template <typename Fn>
+QString withPostgres(const QString& database, Fn fn)
+{
+    const QString name = uniqueName(QStringLiteral("fixture"));
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(qEnvironmentVariable("TABULON_PG_HOST"));
+        db.setPort(qEnvironmentVariableIntValue("TABULON_PG_PORT"));
+        db.setUserName(QStringLiteral("postgres"));
+        db.setDatabaseName(database);
+        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        if (!db.open())
+            error = db.lastError().text();
+        else
+            error = fn(db, name);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
+}
+
+} // namespace
+
+QString backendName(Backend backend)
+{
+    return backend == Backend::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgres");
+}
+
+QString sqlFolder()
+{
+    QString root = qEnvironmentVariable("TABULON_SOURCE_DIR");
+#ifdef TABULON_SOURCE_DIR_DEFAULT
+    if (root.isEmpty())
+        root = QStringLiteral(TABULON_SOURCE_DIR_DEFAULT);
+#endif
+    return QDir(root).filePath(QStringLiteral("sql"));
+}
+
+bool postgresRequired()
+{
+    return qEnvironmentVariable("TABULON_PG_REQUIRED") == u"1";
+}
+
+QString runScript(const QString& connectionName, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QStringLiteral("script introuvable : ") + path;
+    const QString text = QString::fromUtf8(file.readAll());
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    QString statement;
+    for (const QString& line : text.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(u"--") || trimmed.compare(u"GO", Qt::CaseInsensitive) == 0)
+            continue;
+        statement += line + u'\n';
+        if (trimmed.endsWith(u';')) {
+            QSqlQuery q(db);
+            if (!q.exec(statement))
+                return q.lastError().text() + QStringLiteral("\n") + statement;
+            statement.clear();
+        }
+    }
+    if (!statement.trimmed().isEmpty()) {
+        QSqlQuery q(db);
+        if (!q.exec(statement))
+            return q.lastError().text();
+    }
+    return QString();
+}
+
+TempDatabase::TempDatabase(Backend backend) : m_backend(backend)
+{
+}
+
+TempDatabase::~TempDatabase()
+{
+    if (!m_pgDatabase.isEmpty()) {
+        const QString name = m_pgDatabase;
+        withPostgres(QStringLiteral("postgres"), [&](QSqlDatabase& db, const QString&) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            return QString();
+        });
+    }
+}
+
+bool TempDatabase::create(QString* whyNot)
+{
+    if (m_backend == Backend::Sqlite) {
+        m_dir = std::make_unique<QTemporaryDir>();
+        if (!m_dir->isValid()) {
+            *whyNot = QStringLiteral("dossier temporaire impossible");
+            return false;
+        }
+        m_settings = {};
+        m_settings.driver = QStringLiteral("QSQLITE");
+        m_settings.server = m_dir->path();
+        m_settings.database = QStringLiteral("Test");
+        const QString name = uniqueName(QStringLiteral("sqlite_fixture"));
+        QString error;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(QDir(m_dir->path()).filePath(QStringLiteral("Test")));
+            if (!db.open())
+                error = db.lastError().text();
+            else
+                error = runScript(name, QDir(sqlFolder()).filePath(QStringLiteral("sqlite/tables.sql")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        if (!error.isEmpty()) {
+            *whyNot = error;
+            return false;
+        }
+        return true;
+    }
+
+    if (qEnvironmentVariable("TABULON_PG_HOST").isEmpty() || qEnvironmentVariable("TABULON_PG_PORT").isEmpty()) {
+        *whyNot = QStringLiteral("PostgreSQL non configuré (TABULON_PG_HOST/TABULON_PG_PORT)");
+        return false;
+    }
+    const QString database = uniqueName(QStringLiteral("tabulon_test"));
+    QString error = withPostgres(QStringLiteral("postgres"), [&](QSqlDatabase& db, const QString&) {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("CREATE DATABASE %1").arg(database)) ? QString() : q.lastError().text();
+    });
+    if (error.isEmpty()) {
+        m_pgDatabase = database;
+        error = withPostgres(database, [&](QSqlDatabase&, const QString& name) {
+            return runScript(name, QDir(sqlFolder()).filePath(QStringLiteral("postgresql/tables.sql")));
+        });
+    }
+    if (!error.isEmpty()) {
+        *whyNot = QStringLiteral("PostgreSQL : ") + error;
+        return false;
+    }
+    m_settings = {};
+    m_settings.driver = QStringLiteral("QPSQL");
+    m_settings.server = qEnvironmentVariable("TABULON_PG_HOST");
+    m_settings.port = qEnvironmentVariableIntValue("TABULON_PG_PORT");
+    m_settings.database = database;
+    m_settings.user = QStringLiteral("postgres");
+    return true;
+}
+
+QString TempDatabase::execAside(const QString& sql)
+{
+    if (m_backend == Backend::Postgres)
+        return withPostgres(m_settings.database, [&](QSqlDatabase& db, const QString&) {
+            QSqlQuery q(db);
+            return q.exec(sql) ? QString() : q.lastError().text();
+        });
+    const QString name = uniqueName(QStringLiteral("sqlite_aside"));
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QDir(m_settings.server).filePath(m_settings.database));
+        if (!db.open()) {
+            error = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                error = q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
+}
+
+} // namespace fixtures

@@ -1,0 +1,68 @@
+#pragma once
+// Temporary databases for tests: a SQLite database in a fresh folder, or a
+// fresh PostgreSQL database (when TABULON_PG_HOST/TABULON_PG_PORT say where
+// the server listens), both holding the program's two tables. The database
+// is removed when the fixture is destroyed.
+#include "db/ConnectionSettings.h"
+
+#include <QString>
+#include <QtTest/QTest>
+#include <memory>
+
+class QTemporaryDir;
+
+namespace fixtures {
+
+enum class Backend { Sqlite, Postgres };
+
+QString backendName(Backend backend);
+// Folder holding sql/ (the source tree).
+QString sqlFolder();
+// True when TABULON_PG_REQUIRED=1: a PostgreSQL test must fail, not skip,
+// when the server cannot be reached.
+bool postgresRequired();
+
+class TempDatabase {
+public:
+    explicit TempDatabase(Backend backend);
+    ~TempDatabase();
+    TempDatabase(const TempDatabase&) = delete;
+    TempDatabase& operator=(const TempDatabase&) = delete;
+
+    // Creates the database with the stored tables. False, with the reason,
+    // when the backend is not available (PostgreSQL not configured or not
+    // reachable) or the script failed.
+    bool create(QString* whyNot);
+
+    Backend backend() const { return m_backend; }
+    // Settings of a connection to this database.
+    db::ConnectionSettings settings() const { return m_settings; }
+    // Runs one statement on a side connection of its own (not the tested
+    // one). Returns the error text, empty on success.
+    QString execAside(const QString& sql);
+
+private:
+    Backend m_backend;
+    db::ConnectionSettings m_settings;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_pgDatabase;
+};
+
+// Runs the statements of an SQL script (separated by ";" at the end of a
+// line) on the Qt Sql connection named `connectionName`. Returns the first
+// error, empty on success.
+QString runScript(const QString& connectionName, const QString& path);
+
+} // namespace fixtures
+
+// Creates `fixture`'s database, or skips the test (fails it when PostgreSQL
+// is required and cannot be reached).
+#define TABULON_CREATE_DB(fixture)                                                        \
+    do {                                                                                  \
+        QString whyNot_;                                                                  \
+        if (!(fixture).create(&whyNot_)) {                                                \
+            if ((fixture).backend() == fixtures::Backend::Sqlite || fixtures::postgresRequired()) \
+                QFAIL(qPrintable(whyNot_));                                               \
+            QSKIP(qPrintable(whyNot_));                                                   \
+        }                                                                                 \
+    } while (0)
