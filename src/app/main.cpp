@@ -1,0 +1,27 @@
+// Tabulon: start-up and end of the program.
+#include "app/MainForm.h"
+#include "app/VisualStyle.h"
+#include "common/ErrorHandler.h"
+#include "data/DataReport.h"
+#include "data/DeploymentSettings.h"
+
+int main(int argc, char** argv)
+{
+    common::Application application(argc, argv);
+    application.setApplicationName(QStringLiteral("Tabulon"));
+    // Without its style the program still starts, with the default look.
+    try {
+        app::applyVisualStyle(application, app::kDefaultStyleName);
+    } catch (...) {
+        common::handleCurrentException();
+    }
+    int result = 0;
+    {
+        // The data module comes first and goes last: it outlives every window.
+        data::TDataRep DataRep(data::deploymentSettings());
+        app::TmainForm mainForm(DataRep);
+        mainForm.show();
+        result = application.exec();
+    }
+    return result;
+}
