@@ -128,6 +128,11 @@ Dataset::~Dataset()
         m_connection->detachDataset(this);
 }
 
+Connection* Dataset::connection() const
+{
+    return m_connection;
+}
+
 void Dataset::setConnection(Connection* connection)
 {
     if (connection == m_connection)

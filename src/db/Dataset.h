@@ -2,6 +2,7 @@
 #include "db/FieldType.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -46,7 +47,7 @@ public:
     explicit Dataset(Connection* connection, QObject* parent = nullptr);
     ~Dataset() override;
 
-    Connection* connection() const { return m_connection; }
+    Connection* connection() const;
     void setConnection(Connection* connection);   // only while closed
 
     // ---- opening
@@ -191,7 +192,7 @@ private:
     void releaseRows();
     bool emitting() const { return m_disableCount == 0; }
 
-    Connection* m_connection = nullptr;
+    QPointer<Connection> m_connection;   // may go first when both are children of one owner
     State m_state = State::Inactive;
     bool m_fetchAll = true;
     std::unique_ptr<Fetcher> m_fetcher;
