@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -67,6 +69,12 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
             [this](const QPoint& p) { showContextMenu(p, false); });
     // After the view has reset its sections, give them our widths again.
     connect(m_map, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumnGeometry);
+    // Row heights follow the text of the rows in sight.
+    connect(m_map, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleRowFit);
+    connect(m_map, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleRowFit);
+    connect(m_map, &QAbstractItemModel::dataChanged, this, &DataGrid::scheduleRowFit);
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::scheduleRowFit);
+    connect(this, &DataGrid::columnResized, this, &DataGrid::scheduleRowFit);
 
     setOptions(GridOption::Titles | GridOption::ColumnLines | GridOption::RowLines
                | GridOption::ColumnResize | GridOption::ColumnMoving);
@@ -361,19 +369,71 @@ void DataGrid::applyRowHeights()
     QHeaderView* rows = m_view->verticalHeader();
     const QFontMetrics fm(dataFont());
     const int oneLine = fm.lineSpacing() + 4;
-    bool wraps = false;
-    for (const auto& c : m_columns)
-        wraps = wraps || (c->m_visible && c->m_wordWrap);
+    rows->setSectionResizeMode(QHeaderView::Interactive);
     rows->setMinimumSectionSize(oneLine);
     rows->setDefaultSectionSize(oneLine);
     rows->setMaximumSectionSize(fm.lineSpacing() * MaxRowLines + 4);
-    rows->setSectionResizeMode(wraps ? QHeaderView::ResizeToContents : QHeaderView::Fixed);
+    scheduleRowFit();
+}
+
+bool DataGrid::anyVisibleWrap() const
+{
+    for (const auto& c : m_columns)
+        if (c->m_visible && c->m_wordWrap)
+            return true;
+    return m_columns.empty();
+}
+
+void DataGrid::scheduleRowFit()
+{
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_fitPending)
+            fitRowHeights();
+    });
+}
+
+void DataGrid::fitRowHeights()
+{
+    m_fitPending = false;
+    QHeaderView* rows = m_view->verticalHeader();
+    const int count = m_map->rowCount();
+    if (count == 0)
+        return;
+    const bool wraps = anyVisibleWrap();
+    const int oneLine = rows->defaultSectionSize();
+    const int most = rows->maximumSectionSize();
+    const int viewHeight = std::max(m_view->viewport()->height(), height());
+    QStyleOptionViewItem opt;
+    opt.initFrom(m_view->viewport());
+    opt.font = dataFont();
+    opt.showDecorationSelected = true;
+    const int columns = m_map->columnCount();
+    const auto neededHeight = [&](int row) {
+        int h = 0;
+        for (int c = 0; c < columns; ++c) {
+            if (m_view->isColumnHidden(c))
+                continue;
+            opt.rect = QRect(0, 0, m_view->columnWidth(c), oneLine);
+            h = std::max(h, m_delegate->sizeHint(opt, m_map->index(row, c)).height());
+        }
+        return h;
+    };
+    int r = std::max(0, m_view->rowAt(0));
+    for (; r < count && m_view->rowViewportPosition(r) < viewHeight; ++r) {
+        const int h = wraps ? std::clamp(neededHeight(r), oneLine, most) : oneLine;
+        if (rows->sectionSize(r) != h)
+            rows->resizeSection(r, h);
+    }
 }
 
 void DataGrid::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     stretchColumns();
+    scheduleRowFit();
 }
 
 void DataGrid::showEvent(QShowEvent* event)

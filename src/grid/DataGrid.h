@@ -128,6 +128,13 @@ public:
     // Column currently under the model index of the view, -1 when none.
     int currentColumn() const;
 
+    // Sets the height of the rows in sight now: as many text lines as the
+    // wrapping columns need, at most MaxRowLines, else one line. Done by
+    // itself (deferred to the event loop) after any change that may alter
+    // it, and when rows scroll into sight; rows out of sight are fitted when
+    // they come into it, so a large model costs no more than a screenful.
+    void fitRowHeights();
+
 signals:
     // Columns were added, removed, moved, shown or hidden.
     void columnsChanged();
@@ -151,6 +158,8 @@ private:
     void applyColumnGeometry();
     void applyWidth(int index);
     void applyRowHeights();
+    void scheduleRowFit();
+    bool anyVisibleWrap() const;
     void applyBorder();
     void onSectionResized(int logical, int oldSize, int newSize);
     void onSectionMoved(int logical, int oldVisual, int newVisual);
@@ -167,6 +176,7 @@ private:
     GridBorder m_border = GridBorder::Single;
     bool m_stretch = false;
     bool m_applying = false;     // widths pushed to the view by the grid itself
+    bool m_fitPending = false;   // a row-height pass is queued
     QColor m_lineColor = QColor(192, 192, 192);
     QColor m_stripeColor = QColor(228, 236, 250);
     QMenu* m_popupMenu = nullptr;

@@ -66,13 +66,11 @@ PageHeaderBand::PageHeaderBand(QWidget* parent) : PageBand(parent)
 void PageHeaderBand::setDate(const QDate& date)
 {
     m_date->setText(QStringLiteral("Le : ") + date.toString(common::formatSettings().shortDateFormat));
-
 }
 
 void PageHeaderBand::setPageNumber(int number)
 {
     m_page->setText(QStringLiteral("Page : ") + QString::number(number));
-
 }
 
 } // namespace page

@@ -124,17 +124,12 @@ void Ruler::paintEvent(QPaintEvent*)
         if (horizontal) {
             p.drawText(at + 2, fm.ascent() + 1, t.label);
         } else {
-            // Upright digits, stacked under the tick when they do not fit across.
-            const int w = fm.horizontalAdvance(t.label);
-            if (w <= thickness - len - 2) {
-                p.drawText(1, at + fm.ascent() + 1, t.label);
-            } else {
-                int y = at + 1;
-                for (const QChar c : t.label) {
-                    p.drawText(1, y + fm.ascent(), QString(c));
-                    y += fm.ascent();
-                }
-            }
+            // Numbers written along the ruler, reading downwards, beside the tick.
+            p.save();
+            p.translate(thickness - len - 1 - fm.descent(), at + 2);
+            p.rotate(90);
+            p.drawText(0, 0, t.label);
+            p.restore();
         }
     }
 }

@@ -496,12 +496,13 @@ private slots:
         m_grid->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
         QTableView* v = m_grid->view();
-        v->resizeRowsToContents();
+        QTRY_VERIFY(v->rowHeight(0) > v->rowHeight(1));   // fitted from the event loop
         const int line = QFontMetrics(m_grid->dataFont()).lineSpacing();
         QVERIFY2(v->rowHeight(0) > 2 * line, qPrintable(QString::number(v->rowHeight(0))));
         QVERIFY(v->rowHeight(0) <= DataGrid::MaxRowLines * line + 4);
         QVERIFY(v->rowHeight(1) < 2 * line);
         c->setWordWrap(false);
+        m_grid->fitRowHeights();
         QVERIFY(v->rowHeight(0) < 2 * line);
         m_grid->setModel(nullptr);
     }
