@@ -190,9 +190,8 @@ void Dataset::load()
         throw DbError::fromSql(fetcher->query.lastError());
 
     const QSqlRecord record = fetcher->query.record();
-    std::vector<FieldDef> defs(record.count());
-    for (int i = 0; i < record.count(); ++i)
-        d.describeColumn(connection->database(), record.field(i), defs[i]);
+    std::vector<FieldDef> defs;
+    d.describeColumns(connection->database(), record, defs);
     prepareFields(defs);
     for (const FieldDef& declared : m_declared) {
         auto it = std::find_if(defs.begin(), defs.end(), [&](const FieldDef& f) {
@@ -207,6 +206,8 @@ void Dataset::load()
     }
 
     m_fields.clear();
+    m_locateFields.clear();
+    m_locateColumns.clear();
     m_types.clear();
     m_convert.clear();
     m_idIndex = -1;
@@ -242,8 +243,6 @@ void Dataset::fetchRows(int count)
         return;
     QSqlQuery& q = m_fetcher->query;
     const int columns = int(m_fields.size());
-    const SqlDialect& d = dialect();
-    const bool anyConversion = std::find(m_convert.begin(), m_convert.end(), 1) != m_convert.end();
     const size_t firstShown = m_shown.size();
     int fetched = 0;
     while (count < 0 || fetched < count) {
@@ -256,10 +255,6 @@ void Dataset::fetchRows(int count)
         Row row(columns);
         for (int i = 0; i < columns; ++i)
             row[i] = q.value(i);
-        if (anyConversion)
-            for (int i = 0; i < columns; ++i)
-                if (m_convert[i])
-                    row[i] = d.fromDatabase(row[i], m_types[i]);
         const int rowNumber = int(m_rows.size());
         m_rows.push_back(std::move(row));
         m_deleted.push_back(0);
@@ -414,15 +409,39 @@ QStringList Dataset::fieldNames() const
     return names;
 }
 
+QVariant Dataset::typed(int index, const QVariant& stored) const
+{
+    // Rows keep the driver's values (cheap to fetch, and they hash and sort
+    // alike); the dialect's conversion (SQLite dates kept as text...) is
+    // made when a value is read.
+    if (!m_convert[index] || stored.isNull())
+        return stored;
+    return m_connection->dialect().fromDatabase(stored, m_types[index]);
+}
+
+Row Dataset::stored(const Row& values) const
+{
+    // Posted rows are kept in the driver's form too, so that every row of a
+    // column compares, hashes and sorts alike.
+    Row row = values;
+    const SqlDialect& d = m_connection->dialect();
+    for (int i = 0; i < int(row.size()); ++i)
+        if (m_convert[i] && !row[i].isNull())
+            row[i] = d.toDatabase(row[i], m_types[i]);
+    return row;
+}
+
 QVariant Dataset::currentValue(int index) const
 {
-    if (m_testedRow)
-        return m_testedRow->at(index);
-    if (m_state == State::Edit || m_state == State::Insert)
-        return m_buffer.at(index);
-    if (m_current < 0 || index < 0 || index >= int(m_fields.size()))
+    if (index < 0 || index >= int(m_fields.size()))
         return QVariant();
-    return m_rows[m_shown[m_current]].at(index);
+    if (m_testedRow)
+        return typed(index, m_testedRow->at(index));
+    if (m_state == State::Edit || m_state == State::Insert)
+        return typed(index, m_buffer.at(index));
+    if (m_current < 0)
+        return QVariant();
+    return typed(index, m_rows[m_shown[m_current]].at(index));
 }
 
 void Dataset::setCurrentValue(int index, const QVariant& value)
@@ -444,8 +463,8 @@ QVariant Dataset::valueAt(int position, int fieldIndex) const
     if (position < 0 || position >= int(m_shown.size()) || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
         return QVariant();
     if (position == m_current && (m_state == State::Edit || m_state == State::Insert))
-        return m_buffer.at(fieldIndex);
-    return m_rows[m_shown[position]].at(fieldIndex);
+        return typed(fieldIndex, m_buffer.at(fieldIndex));
+    return typed(fieldIndex, m_rows[m_shown[position]].at(fieldIndex));
 }
 
 // ---------------------------------------------------------------- navigation
@@ -652,8 +671,8 @@ void Dataset::post()
     if (m_state == State::Insert) {
         const QVariant id = writeInsert(m_buffer, m_changed);
         if (!id.isNull() && m_idIndex >= 0)
-            m_buffer[m_idIndex] = dialect().fromDatabase(id, m_types[m_idIndex]);
-        m_rows[m_insertRow] = m_buffer;
+            m_buffer[m_idIndex] = id;
+        m_rows[m_insertRow] = stored(m_buffer);
         m_deleted[m_insertRow] = 0;
         for (auto& index : m_indexes)
             index->add(m_insertRow, m_rows[m_insertRow]);
@@ -668,7 +687,7 @@ void Dataset::post()
         const int rowNumber = m_shown[m_current];
         if (m_modified) {
             writeUpdate(m_rows[rowNumber], m_buffer, m_changed);
-            m_rows[rowNumber] = m_buffer;
+            m_rows[rowNumber] = stored(m_buffer);
             // Indexes over a changed column no longer hold the right key.
             for (size_t f = 0; f < m_changed.size(); ++f)
                 if (m_changed[f])
@@ -785,9 +804,11 @@ bool Dataset::locate(const QString& fields, const QVariantList& values, LocateOp
 {
     checkActive();
     checkBrowseMode();
-    std::vector<int> columns;
-    for (const QString& name : fields.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
-        columns.push_back(fieldByName(name.trimmed())->index());
+    if (fields != m_locateFields || m_locateColumns.empty()) {
+        m_locateColumns = fieldIndexes(fields);
+        m_locateFields = fields;
+    }
+    const std::vector<int>& columns = m_locateColumns;
     if (columns.empty() || int(columns.size()) != values.size())
         throw DbError(QStringLiteral("Recherche : %1 champ(s) pour %2 valeur(s)").arg(columns.size()).arg(values.size()));
     fetchRemaining();
@@ -882,12 +903,19 @@ void Dataset::setFiltered(bool on)
         rebuildShown();
 }
 
+std::vector<int> Dataset::fieldIndexes(const QString& names) const
+{
+    static const QRegularExpression separators(QStringLiteral("[;,]"));
+    std::vector<int> indexes;
+    for (const QString& name : names.split(separators, Qt::SkipEmptyParts))
+        if (!name.trimmed().isEmpty())
+            indexes.push_back(fieldByName(name.trimmed())->index());
+    return indexes;
+}
+
 void Dataset::resolveSortFields()
 {
-    m_sortFields.clear();
-    for (const QString& name : m_indexFieldNames.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
-        if (!name.trimmed().isEmpty())
-            m_sortFields.push_back(fieldByName(name.trimmed())->index());
+    m_sortFields = fieldIndexes(m_indexFieldNames);
 }
 
 void Dataset::setIndexFieldNames(const QString& names)

@@ -183,6 +183,9 @@ private:
     void sortShown();
     void rebuildShown();
     void resolveSortFields();
+    std::vector<int> fieldIndexes(const QString& names) const;   // "A;B" or "A,B"
+    QVariant typed(int index, const QVariant& stored) const;
+    Row stored(const Row& values) const;
     void setCurrent(int position);
     bool ensureRow(int position);
     void setState(State state);
@@ -229,6 +232,8 @@ private:
     std::vector<int> m_sortFields;
 
     std::vector<std::unique_ptr<LocateIndex>> m_indexes;
+    QString m_locateFields;           // last look-up's field names, resolved below
+    std::vector<int> m_locateColumns;
     int m_disableCount = 0;
 
     friend class LocateIndex;

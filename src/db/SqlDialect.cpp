@@ -5,6 +5,7 @@
 #include <QMetaType>
 #include <QRegularExpression>
 #include <QSqlField>
+#include <QSqlRecord>
 
 namespace db {
 
@@ -50,6 +51,13 @@ void SqlDialect::describeColumn(const QSqlDatabase&, const QSqlField& column, Fi
     def.type = fieldTypeOf(column.metaType().id());
     def.size = (def.type == FieldType::String && column.length() > 0) ? column.length() : 0;
     def.autoIncrement = column.isAutoValue();
+}
+
+void SqlDialect::describeColumns(const QSqlDatabase& db, const QSqlRecord& record, std::vector<FieldDef>& defs) const
+{
+    defs.assign(record.count(), FieldDef{});
+    for (int i = 0; i < record.count(); ++i)
+        describeColumn(db, record.field(i), defs[i]);
 }
 
 FieldType SqlDialect::fieldTypeOf(int id, const QString& declaredType)

@@ -5,9 +5,11 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 class QSqlDatabase;
 class QSqlField;
+class QSqlRecord;
 
 namespace db {
 
@@ -51,6 +53,9 @@ public:
     // what the driver reports and, where the driver hides it (SQLite), from
     // the declared type of the column in its table.
     virtual void describeColumn(const QSqlDatabase& db, const QSqlField& column, FieldDef& def) const;
+    // The same for every column of a result (one look-up per table where
+    // declared types are read from the schema).
+    virtual void describeColumns(const QSqlDatabase& db, const QSqlRecord& record, std::vector<FieldDef>& defs) const;
 
     // INSERT that gives back the generated ID as the single value of a
     // single row. `columns` are quoted here; values are positional '?'.
@@ -84,7 +89,7 @@ public:
     QStringList columnsStatement() const override;
     QString insertReturningId(const QString& table, const QStringList& columns,
                               const QString& idColumn) const override;
-    void describeColumn(const QSqlDatabase& db, const QSqlField& column, FieldDef& def) const override;
+    void describeColumns(const QSqlDatabase& db, const QSqlRecord& record, std::vector<FieldDef>& defs) const override;
     QVariant toDatabase(const QVariant& value, FieldType type) const override;
     QVariant fromDatabase(const QVariant& value, FieldType type) const override;
 

@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUrl>
 
 namespace db {
@@ -111,24 +112,35 @@ QString SqliteDialect::insertReturningId(const QString& table, const QStringList
         + returning;
 }
 
-void SqliteDialect::describeColumn(const QSqlDatabase& db, const QSqlField& column, FieldDef& def) const
+void SqliteDialect::describeColumns(const QSqlDatabase& db, const QSqlRecord& record,
+                                    std::vector<FieldDef>& defs) const
 {
-    SqlDialect::describeColumn(db, column, def);
+    SqlDialect::describeColumns(db, record, defs);
     // Qt reports only int/double/bool/blob/text; the declared type of the
     // column in its table says more (datetime, varchar(20), decimal...).
-    const QString table = column.tableName();
-    if (table.isEmpty())
-        return;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"));
-    q.addBindValue(table);
-    q.addBindValue(column.name());
-    if (!q.exec() || !q.next())
-        return;
-    const QString declared = q.value(0).toString();
-    def.type = fieldTypeOf(column.metaType().id(), declared);
-    def.size = declaredWidth(declared);
+    // One look-up per table of the result.
+    QHash<QString, QHash<QString, QString>> declared;   // table -> lower-cased column -> declared type
+    for (int i = 0; i < record.count(); ++i) {
+        const QString table = record.field(i).tableName();
+        if (table.isEmpty())
+            continue;
+        auto it = declared.find(table);
+        if (it == declared.end()) {
+            it = declared.insert(table, {});
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+            q.addBindValue(table);
+            if (q.exec())
+                while (q.next())
+                    it->insert(q.value(0).toString().toLower(), q.value(1).toString());
+        }
+        const auto type = it->constFind(record.field(i).name().toLower());
+        if (type == it->constEnd())
+            continue;
+        defs[i].type = fieldTypeOf(record.field(i).metaType().id(), *type);
+        defs[i].size = declaredWidth(*type);
+    }
 }
 
 QVariant SqliteDialect::toDatabase(const QVariant& value, FieldType type) const
