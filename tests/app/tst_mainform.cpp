@@ -7,6 +7,7 @@
 #include "db/DatasetModel.h"
 #include "db/Table.h"
 #include "grid/DataGrid.h"
+#include "support/DbFixtures.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QComboBox>
@@ -62,6 +63,7 @@ private slots:
     void unknownDatabaseKeepsPreviousList();
     void missingCatalogueGoesToErrorHandler();
     void catalogueGridShowsDefinitionsByName();
+    void postgresListsEverySchema();
     void placementRestoredOnShow();
     void badStoredWidthKeepsListSeparator();
 
@@ -183,6 +185,29 @@ void TestMainForm::catalogueGridShowsDefinitionsByName()
     QCOMPARE(m_dataRep->ReportSystem->recNo(), 1);
 }
 
+void TestMainForm::postgresListsEverySchema()
+{
+    fixtures::TempDatabase pg(fixtures::Backend::Postgres);
+    TABULON_CREATE_DB(pg);
+    for (const char* sql : {"CREATE SCHEMA autre", "CREATE TABLE clients (num int)",
+                            "CREATE TABLE autre.clients (num int)", "CREATE TABLE \"MPDX\" (a int)",
+                            "CREATE TABLE \"mpdx2\" (a int)", "CREATE TABLE \"MP\" (a int)",
+                            "CREATE VIEW v_clients AS SELECT * FROM clients"})
+        QCOMPARE(pg.execAside(QString::fromLatin1(sql)), QString());
+    data::TDataRep dataRep(pg.settings());
+    app::TmainForm form(dataRep);
+    form.ComboDatabase->setCurrentText(pg.settings().database);
+    form.btnConnexion->click();
+    QVERIFY2(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty(),
+             qPrintable(m_dialogs->messages.join('|') + m_dialogs->errors.join('|')));
+    // The same name in two schemas comes twice; system schemas stay out.
+    QCOMPARE(dataRep.TableList->toStringList(),
+             QStringList({"MP", "clients", "clients", "mpdx2", "parampd", "parareportsystem", "v_clients"}));
+    QVERIFY(dataRep.ReportSystem->isActive());
+    form.btnConnexion->click();
+    QCOMPARE(dataRep.TableList->size(), 7);
+}
+
 void TestMainForm::placementRestoredOnShow()
 {
     app::WriteSetting("mainForm", "Top", "-8");
@@ -205,11 +230,11 @@ void TestMainForm::badStoredWidthKeepsListSeparator()
     app::WriteSetting("mainForm", "Top", "11");
     app::WriteSetting("mainForm", "left", "22");
     app::WriteSetting("mainForm", "Width", "12a");
-    const QSize before = m_form->frameGeometry().size();
+    const QSize before = m_form->size();
     m_form->show();
     QCOMPARE(m_dialogs->errors, QStringList({"'12a' n'est pas une valeur entière correcte"}));
     QCOMPARE(m_form->frameGeometry().topLeft(), QPoint(22, 11));
-    QCOMPARE(m_form->frameGeometry().size(), before);
+    QCOMPARE(m_form->size(), before);
     QCOMPARE(common::formatSettings().listSeparator, QChar(u';'));
     QVERIFY(m_form->isVisible());
 }
