@@ -148,19 +148,17 @@ int main(int argc, char** argv)
     db::Table out(&connection);
     out.setTableName("sink");
     out.open();
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < 20000; ++i) {
-        out.append();
-        out.fieldByName("Nom_table")->setAsString(QStringLiteral("table%1").arg(i % 200));
-        out.fieldByName("Field_name")->setAsString(QStringLiteral("champ%1").arg(i));
-        out.fieldByName("Ordre")->setAsInteger(i);
-        out.fieldByName("Defaut")->setAsBoolean(i % 2);
-        out.post();
-    }
-    const double oursInsert = timer.nsecsElapsed() / 1e6;
-    timer.restart();
-    {
+    auto oursRun = [&] {
+        for (int i = 0; i < 20000; ++i) {
+            out.append();
+            out.fieldByName("Nom_table")->setAsString(QStringLiteral("table%1").arg(i % 200));
+            out.fieldByName("Field_name")->setAsString(QStringLiteral("champ%1").arg(i));
+            out.fieldByName("Ordre")->setAsInteger(i);
+            out.fieldByName("Defaut")->setAsBoolean(i % 2);
+            out.post();
+        }
+    };
+    auto plainRun = [&] {
         QSqlQuery q(plain);
         q.prepare("INSERT INTO sink2 (Nom_table, Field_name, Ordre, Defaut) VALUES (?, ?, ?, ?)");
         for (int i = 0; i < 20000; ++i) {
@@ -170,10 +168,16 @@ int main(int argc, char** argv)
             q.bindValue(3, i % 2);
             q.exec();
         }
+    };
+    // Alternated, best of two each, so that neither gains from running
+    // after the other's WAL checkpoints.
+    double oursInsert = 1e300, plainInsert = 1e300;
+    for (int round = 0; round < 2; ++round) {
+        plainInsert = std::min(plainInsert, bestOf(1, plainRun));
+        oursInsert = std::min(oursInsert, bestOf(1, oursRun));
     }
-    const double plainInsert = timer.nsecsElapsed() / 1e6;
     line("20,000 append + post (one insert each)", oursInsert, plainInsert);
 
-    std::printf("  (checks: %ld rows fetched, %d found, %d rows appended)\n", sink, found, out.recordCount());
+    std::printf("  (checks: %ld rows fetched, %d found, %d rows appended in two rounds)\n", sink, found, out.recordCount());
     return 0;
 }
