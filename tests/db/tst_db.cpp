@@ -424,6 +424,38 @@ const std::map<QString, Scenario>& scenarios()
              QCOMPARE(got.value("d"), QString("datetime 0 0 5"));
              QCOMPARE(got.value("m"), QString("numeric 0 2 6").replace("numeric", pg ? "numeric" : "decimal"));
          }},
+        {"dates, booleans and reals keep their types through an edit", [](Env& e) {
+             const bool pg = e.backend == Backend::Postgres;
+             e.exec(QStringLiteral("CREATE TABLE evenements (%1, Quand %2, Fait %3, Montant %4)")
+                        .arg(e.identity(), pg ? "timestamp" : "DATETIME", pg ? "boolean" : "BOOLEAN",
+                             pg ? "double precision" : "DOUBLE"));
+             e.exec("INSERT INTO evenements (Quand, Fait, Montant) VALUES ('2024-03-01 08:30:00', true, 12.5), "
+                    "('2024-01-15 17:00:00', false, 3)");
+             db::Table t(e.connection);
+             t.setTableName("evenements");
+             t.setIndexFieldNames("Quand");
+             t.open();
+             QCOMPARE(t.fieldByName("Quand")->type(), db::FieldType::DateTime);
+             QCOMPARE(t.fieldByName("Fait")->type(), db::FieldType::Boolean);
+             QCOMPARE(t.fieldByName("Montant")->type(), db::FieldType::Float);
+             QCOMPARE(t.fieldByName("Quand")->value().toDateTime(), QDateTime(QDate(2024, 1, 15), QTime(17, 0)));
+             QCOMPARE(t.fieldByName("Fait")->value(), QVariant(false));
+             QCOMPARE(t.fieldByName("Montant")->asFloat(), 3.0);
+             // Move the first event after the second; it reads back typed and
+             // sorts with the fetched rows.
+             t.fieldByName("Quand")->setValue(QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
+             t.fieldByName("Fait")->setAsBoolean(true);
+             t.post();
+             QVERIFY(t.locate("Fait", true));
+             t.setIndexFieldNames("Quand");
+             t.last();
+             QCOMPARE(t.fieldByName("Quand")->value().toDateTime(), QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
+             QCOMPARE(t.fieldByName("Fait")->value(), QVariant(true));
+             t.refresh();
+             QCOMPARE(t.recordCount(), 2);
+             t.last();
+             QCOMPARE(t.fieldByName("Quand")->value().toDateTime(), QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
+         }},
         {"closing the connection closes its datasets", [](Env& e) {
              auto t = e.mpd();
              t->open();
