@@ -340,6 +340,14 @@ const std::map<QString, Scenario>& scenarios()
                  QVERIFY(t->field(i)->isNull());
              t->cancel();
              QCOMPARE(t->recordCount(), 1);
+             // Typing into a bound control on an empty dataset starts a new row.
+             auto empty = e.mpd();
+             empty->setFilterSQL("1 = 0");
+             empty->setAfterInsert([](db::Dataset& ds) { ds.fieldByName("Ordre")->setAsInteger(3); });
+             empty->open();
+             empty->fieldByName("Titre")->setAsString("saisi");
+             QCOMPARE(empty->state(), db::Dataset::State::Insert);
+             QCOMPARE(empty->fieldByName("Ordre")->asInteger(), 3);
          }},
         {"a query joins its lines, rewrites TOP and is read-only", [](Env& e) {
              for (int i = 1; i <= 5; ++i)
@@ -397,9 +405,18 @@ const std::map<QString, Scenario>& scenarios()
                  s = s.toLower();
              QVERIFY2(found.contains("typed") && found.contains("v_typed") && found.contains("parampd")
                           && found.contains("parareportsystem"), qPrintable(found.join(',')));
-             QVERIFY(!found.contains("systeme") || true);
              for (const QString& s : found)
                  QVERIFY2(!s.startsWith("sys") && !s.startsWith("pg_") && !s.startsWith("sqlite_"), qPrintable(s));
+             if (pg) {
+                 // The same name in two schemas is listed twice, one after the other.
+                 e.exec("CREATE SCHEMA autre");
+                 e.exec("CREATE TABLE autre.typed (x integer)");
+                 tables.close();
+                 tables.open();
+                 const QStringList again = names(tables, "TABLE_NAME");
+                 QCOMPARE(again.count("typed"), 2);
+                 QCOMPARE(again.indexOf("typed") + 1, again.lastIndexOf("typed"));
+             }
              db::Query columns(e.connection);
              columns.setSql(e.connection->dialect().columnsStatement());
              columns.open();
