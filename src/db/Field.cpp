@@ -67,9 +67,7 @@ QString floatText(double v)
 QString nonNullText(QString s)
 {
     if (s.isNull())
-        s = QString(u""_qs);
-    if (s.isNull())
-        s = QString(1, u' ').left(0);
+        s = u""_qs;   // a literal: empty but not null, so it binds as '' rather than NULL
     return s;
 }
 
