@@ -1,0 +1,9 @@
+#include "layout/MainReport.h"
+
+namespace layout {
+
+void TMainReportForm::LoadColonnes()
+{
+}
+
+} // namespace layout

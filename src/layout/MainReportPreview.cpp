@@ -1,0 +1,13 @@
+#include "layout/MainReport.h"
+
+namespace layout {
+
+void TMainReportForm::BtnPreviewClick(QObject*)
+{
+}
+
+void TMainReportForm::CreateGridPrint()
+{
+}
+
+} // namespace layout
