@@ -1,0 +1,203 @@
+#include "catalogue/NouveauReport.h"
+
+#include "common/ErrorHandler.h"
+#include "common/Icons.h"
+#include "db/DataSource.h"
+#include "db/Dataset.h"
+#include "dbcontrols/DBCheckBox.h"
+#include "dbcontrols/DBComboBox.h"
+#include "dbcontrols/DBEdit.h"
+#include "dbcontrols/DBMemo.h"
+#include "dbcontrols/DBNavigator.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace catalogue {
+
+namespace {
+
+// Client area in px.
+constexpr int ClientWidth = 532;
+constexpr int ClientHeight = 572;
+constexpr int Left = 12;           // px, left edge of every control
+constexpr int EditHeight = 23;     // px
+constexpr int LabelHeight = 16;    // px
+constexpr int QuitMargin = 8;      // px between the quit button and the top right corner
+
+QLabel* boldLabel(const QString& text, QWidget* parent, int x, int y)
+{
+    auto* label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    label->setGeometry(x, y, label->sizeHint().width(), LabelHeight);
+    return label;
+}
+
+} // namespace
+
+TNouveauReportForm::TNouveauReportForm(db::DataSource* source, QWidget* parent)
+    : QDialog(parent), m_source(source)
+{
+    setObjectName(QStringLiteral("NouveauReportForm"));
+    setWindowTitle(QStringLiteral("Paramètres état"));
+    setFont(QFont(QStringLiteral("Segoe UI"), 9));
+    setModal(true);
+    buildControls();
+    resize(ClientWidth, ClientHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(ClientWidth / 2, ClientHeight / 2));
+    }
+}
+
+TNouveauReportForm::~TNouveauReportForm() = default;
+
+void TNouveauReportForm::buildControls()
+{
+    using namespace dbcontrols;
+    auto edit = [this](const char* name, const char* column, int x, int y, int width) {
+        auto* e = new DBEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setDataSource(m_source);
+        e->setDataField(QString::fromLatin1(column));
+        e->setGeometry(x, y, width, EditHeight);
+        return e;
+    };
+    auto memo = [this](const char* name, const char* column, int x, int y, int width, int height) {
+        auto* m = new DBMemo(this);
+        m->setObjectName(QString::fromLatin1(name));
+        m->setDataSource(m_source);
+        m->setDataField(QString::fromLatin1(column));
+        m->setGeometry(x, y, width, height);
+        return m;
+    };
+    auto combo = [this](const char* name, const char* column, int x, int y) {
+        auto* c = new DBComboBox(this);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setDataSource(m_source);
+        c->setDataField(QString::fromLatin1(column));
+        c->setGeometry(x, y, 145, EditHeight);
+        return c;
+    };
+
+    // Vertical positions in px, top to bottom.
+    LabelNom = boldLabel(QStringLiteral("Nom"), this, Left, 8);
+    DBEditNom = edit("DBEditNom", "Nom", Left, 24, 264);
+    LabelTitre = boldLabel(QStringLiteral("Titre"), this, Left, 51);
+    DBEditTitre = edit("DBEditTitre", "Titre", Left, 67, 400);
+
+    // The table lists stand beside their captions, one under the other;
+    // the navigator stands to the right of the second one.
+    constexpr int ComboX = 125;
+    LabelFichier1 = boldLabel(QStringLiteral("Premier_Fichier"), this, Left, 101);
+    ComboFichier1 = combo("ComboFichier1", "Premier_fi", ComboX, 98);
+    LabelFichier2 = boldLabel(QStringLiteral("Second_Fichier"), this, Left, 130);
+    ComboFichier2 = combo("ComboFichier2", "second_fi", ComboX, 127);
+
+    LabelListeChamp = boldLabel(QStringLiteral("ListeChamp"), this, Left, 158);
+    DBEditListeChamp = edit("DBEditListeChamp", "ListeChamp", Left, 174, 500);
+    DBEditListeTaill = edit("DBEditListeTaill", "ListeTaill", Left, 199, 500);
+    DBEditListePosit = edit("DBEditListePosit", "ListePosit", Left, 224, 500);
+
+    LabelSelect = boldLabel(QStringLiteral("Select"), this, Left, 253);
+    DBMemoSelect = memo("DBMemoSelect", "Select_", Left, 269, 399, 68);
+    LabelFrom = boldLabel(QStringLiteral("From"), this, Left, 343);
+    DBMemoFrom = memo("DBMemoFrom", "from_", Left, 359, 401, 98);
+
+    LabelOrderBy = boldLabel(QStringLiteral("OrderBy"), this, Left, 463);
+    DBEditOrderBy = edit("DBEditOrderBy", "OrderBy_", Left, 479, 500);
+    LabelExpression = boldLabel(QStringLiteral("ExpressionGroupe"), this, Left, 508);
+    // Limited to the column's width (100 characters) like every other edit,
+    // so a grouping expression is never stored cut without the user seeing it.
+    DBEditExpression = edit("DBEditExpression", "Expression", Left, 524, 500);
+
+    DBCheckNewPage = new DBCheckBox(QStringLiteral("Nouvelle page"), this);
+    DBCheckNewPage->setObjectName(QStringLiteral("DBCheckNewPage"));
+    DBCheckNewPage->setDataSource(m_source);
+    DBCheckNewPage->setDataField(QStringLiteral("NewPage"));
+    DBCheckNewPage->setGeometry(Left, 550, 97, 19);
+
+    BtnQuit = new QPushButton(this);
+    BtnQuit->setObjectName(QStringLiteral("BtnQuit"));
+    BtnQuit->setIcon(common::icon(QStringLiteral("close")));
+    BtnQuit->setIconSize(QSize(24, 24));
+    BtnQuit->setAccessibleName(QStringLiteral("Fermer"));
+    BtnQuit->setAutoDefault(false);
+    BtnQuit->resize(39, 37);
+    connect(BtnQuit, &QPushButton::clicked, this,
+            [this] { common::runGuarded([this] { BtnQuitClick(BtnQuit); }); });
+
+    DBNavigator = new dbcontrols::DBNavigator(this);
+    DBNavigator->setObjectName(QStringLiteral("DBNavigator"));
+    DBNavigator->setDataSource(m_source);
+    DBNavigator->move(ComboX + 145 + 10, 126);
+
+    QWidget* order[] = {DBEditNom, DBEditTitre, ComboFichier1, ComboFichier2,
+                        DBEditListeChamp, DBEditListeTaill, DBEditListePosit,
+                        DBMemoSelect, DBMemoFrom, DBEditOrderBy, DBEditExpression,
+                        DBCheckNewPage, BtnQuit, DBNavigator};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    DBMemoSelect->setTabChangesFocus(true);
+    DBMemoFrom->setTabChangesFocus(true);
+}
+
+void TNouveauReportForm::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // Anchored at the top right corner.
+    BtnQuit->move(width() - BtnQuit->width() - QuitMargin, QuitMargin);
+}
+
+void TNouveauReportForm::FormClose(QObject*)
+{
+    db::Dataset* ds = m_source ? m_source->dataset() : nullptr;
+    if (ds && ds->isActive()
+        && (ds->state() == db::Dataset::State::Edit || ds->state() == db::Dataset::State::Insert))
+        ds->post();
+}
+
+void TNouveauReportForm::BtnQuitClick(QObject*)
+{
+    close();
+}
+
+bool TNouveauReportForm::closeAllowed()
+{
+    try {
+        FormClose(this);
+        return true;
+    } catch (...) {
+        common::handleCurrentException();
+        return false;
+    }
+}
+
+void TNouveauReportForm::done(int result)
+{
+    // A refused post keeps the window open with the edit pending.
+    if (!closeAllowed())
+        return;
+    QDialog::done(result);
+}
+
+void TNouveauReportForm::closeEvent(QCloseEvent* event)
+{
+    if (isVisible()) {
+        // QDialog rejects, which runs done() and so FormClose.
+        QDialog::closeEvent(event);
+        return;
+    }
+    // A window driven without being shown still posts on close.
+    if (closeAllowed())
+        event->accept();
+    else
+        event->ignore();
+}
+
+} // namespace catalogue
