@@ -22,7 +22,6 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,26 +165,16 @@ void TMainReportForm::buildPage()
 
     PanelTop = new QWidget(ScrollContents);
     PanelTop->setObjectName(QStringLiteral("PanelTop"));
-    auto* topRow = new QHBoxLayout(PanelTop);
-    topRow->setContentsMargins(0, 0, 0, 0);
-    topRow->setSpacing(0);
     RulerCorner = new page::RulerCorner(PanelTop);
     RulerCorner->setObjectName(QStringLiteral("RulerCorner"));
-    RulerCorner->setFixedSize(RulerThickness, RulerThickness);
     RulerTop = new page::Ruler(Qt::Horizontal, PixelsPerMillimetre, PanelTop);
     RulerTop->setObjectName(QStringLiteral("RulerTop"));
-    RulerTop->setFixedHeight(RulerThickness);
-    topRow->addWidget(RulerCorner);
-    topRow->addWidget(RulerTop, 1);
 
     PanelLeft = new QWidget(ScrollContents);
     PanelLeft->setObjectName(QStringLiteral("PanelLeft"));
     fillWith(PanelLeft, RulerColour);
-    auto* leftColumn = new QVBoxLayout(PanelLeft);
-    leftColumn->setContentsMargins(0, 0, 0, 0);
     RulerLeft = new page::Ruler(Qt::Vertical, PixelsPerMillimetre, PanelLeft);
     RulerLeft->setObjectName(QStringLiteral("RulerLeft"));
-    leftColumn->addWidget(RulerLeft);
 
     for (page::Ruler* r : {RulerTop, RulerLeft})
         r->setScaleColor(RulerColour);
@@ -220,6 +209,7 @@ void TMainReportForm::buildPage()
     connect(Report, &page::PageWidget::laidOut, this, [this] { fitScrollContents(); });
     PanelTop->setGeometry(0, 0, Report->width() + RulerThickness, RulerThickness);
     PanelLeft->setGeometry(0, RulerThickness, RulerThickness, Report->height());
+    fitRulers();
     ScrollBox->setWidget(ScrollContents);
 }
 
@@ -325,13 +315,12 @@ void TMainReportForm::FormCreate(QObject*)
 
     // Ruler frame: the corner piece, the top ruler from x = 20, the left
     // ruler from y = 20, so that both read 0 mm at the page's corner.
-    PanelTop->move(0, 0);
-    PanelTop->setFixedHeight(RulerThickness);
-    RulerCorner->move(0, 0);
+    PanelTop->setGeometry(0, 0, PanelTop->width(), RulerThickness);
+    RulerCorner->setGeometry(0, 0, RulerThickness, RulerThickness);
     RulerTop->setPixelsPerMillimetre(PixelsPerMillimetre);
     RulerLeft->setPixelsPerMillimetre(PixelsPerMillimetre);
-    PanelLeft->move(0, RulerThickness);
-    PanelLeft->setFixedWidth(RulerThickness);
+    PanelLeft->setGeometry(0, RulerThickness, RulerThickness, PanelLeft->height());
+    fitRulers();
     const QFont lettering = [this] {
         QFont f = RulerTop->font();
         f.setFamily(QStringLiteral("Tahoma"));
@@ -352,6 +341,15 @@ void TMainReportForm::FormCreate(QObject*)
     CurrentReportName.clear();
     FID = 0;
     fitScrollContents();
+}
+
+void TMainReportForm::fitRulers()
+{
+    // The top ruler fills its strip right of the corner piece, the left
+    // ruler the whole left strip.
+    RulerTop->setGeometry(RulerThickness, 0, std::max(0, PanelTop->width() - RulerThickness),
+                          RulerThickness);
+    RulerLeft->setGeometry(0, 0, PanelLeft->width(), PanelLeft->height());
 }
 
 void TMainReportForm::fitScrollContents()

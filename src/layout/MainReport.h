@@ -195,6 +195,7 @@ private:
     void buildData();
     void wireHandlers();
     void keepRightButtonsAtEdge();
+    void fitRulers();
     void fitScrollContents();
     page::MarginMarker* markerOf(QObject* sender) const;
 

@@ -16,7 +16,8 @@ void TMainReportForm::PlaceMarginMarkers()
     const MarkerPlacement m = placeMarkers(Report->values(), PixelsPerMillimetre, Report->size(),
                                            TopMargin->size(), LeftMargin->size());
     PanelTop->resize(m.panelTopWidth, PanelTop->height());
-    PanelLeft->setFixedHeight(m.panelLeftHeight);
+    PanelLeft->resize(PanelLeft->width(), m.panelLeftHeight);
+    fitRulers();
     TopMargin->move(TopMargin->x(), m.topMarkerTop);
     LeftMargin->move(m.leftMarkerLeft, LeftMargin->y());
     RightMargin->move(m.rightMarkerLeft, RightMargin->y());
