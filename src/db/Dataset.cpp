@@ -8,7 +8,6 @@
 #include "db/SqlDialect.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
