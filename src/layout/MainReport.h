@@ -160,6 +160,10 @@ public:
 
     // ---- column building (MainReportColumns.cpp)
     void LoadColonnes();
+    // Width of one character, px: the sample "Brovalinthe1234  XW" in the
+    // window's font divided by 20, unrounded. Tests may fix it (0 measures).
+    double CharacterWidth() const;
+    static void setCharacterWidthOverride(double px);
 
     // ---- loading and saving (MainReportLoadSave.cpp)
     void LoadRapport();

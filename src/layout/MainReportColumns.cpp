@@ -1,9 +1,220 @@
+// Building the layout grid's columns from the data dictionary (ParaMPD):
+// one column per titled entry of the report's tables, the stored column
+// choices applied on top, then the report data query opened and its numeric
+// and logical fields given their display formats.
 #include "layout/MainReport.h"
+
+#include "common/Errors.h"
+#include "common/Rounding.h"
+#include "db/Field.h"
+#include "db/Query.h"
+#include "db/Table.h"
+#include "grid/DataGrid.h"
+#include "grid/GridColumn.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <algorithm>
 
 namespace layout {
 
+namespace {
+
+double characterWidthOverride = 0.0;
+
+// The dictionary filter on one table name: "Nom_Table='<name>'", inner
+// quotes doubled.
+QString tableFilter(const QString& table)
+{
+    QString quoted = table;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return QStringLiteral("Nom_Table='") + quoted + u'\'';
+}
+
+// A point followed by one zero per decimal, at most six; empty for none.
+QString decimalsSuffix(int decimals)
+{
+    if (decimals <= 0)
+        return {};
+    return QStringLiteral(".000000").left(std::min(decimals, 6) + 1);
+}
+
+// The hourglass for the whole build; every way out leaves the default arrow,
+// whatever cursor showed before.
+class Hourglass {
+public:
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass()
+    {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
+enum class Pass { FirstTable, SecondTable };
+
+// One column from the current dictionary row. An error leaves the row half
+// handled: what was set so far stays. Widths in px from the length in
+// characters and the character width c.
+void addColumnFromEntry(TMainReportForm& form, db::Table& mpd, double c, Pass pass)
+{
+    const QString titre = mpd.fieldByName(QStringLiteral("Titre"))->asString();
+    if (titre.isEmpty())
+        return;
+    grid::GridColumn* column = form.DbGrid->addColumn();
+    column->setTitleColor(Qt::white);
+    if (pass == Pass::FirstTable)
+        column->setPopupMenu(form.PopupDBGrid);
+    column->setFieldName(mpd.fieldByName(QStringLiteral("Field_name"))->asString());
+
+    const int length = mpd.fieldByName(QStringLiteral("Field_len"))->asInteger();
+    const double width = length * c;
+    // An unlimited length (-1) would give a negative width: none is given.
+    column->setWidth(std::max(0, common::R(width)));
+    if (pass == Pass::FirstTable) {
+        column->setWidthMin(common::R(width / 2));
+        column->setWidthMax(common::R(width * 3));
+    } else if (column->width() == 0) {
+        column->setWidth(common::R(10 * c));
+    }
+
+    column->setTitleCaption(titre);
+    column->setVisible(mpd.fieldByName(QStringLiteral("Defaut"))->asBoolean()
+                       && form.FChamp.isEmpty());
+    column->setWordWrap(true);
+
+    const QString type = mpd.fieldByName(QStringLiteral("Field_type"))->asString();
+    if (type == QLatin1String("L"))
+        column->setAlignment(grid::ColumnAlignment::Center);
+    if (type == QLatin1String("N")) {
+        column->report().totalType = grid::TotalType::Sum;
+        column->report().totalMask =
+            QStringLiteral("### ###")
+            + decimalsSuffix(mpd.fieldByName(QStringLiteral("Field_dec"))->asInteger());
+        if (mpd.fieldByName(QStringLiteral("Currency"))->asBoolean())
+            column->report().totalMask = QStringLiteral("### ###.00 €");
+    }
+}
+
+void addColumnsOfTable(TMainReportForm& form, db::Table& mpd, double c, Pass pass)
+{
+    for (; !mpd.eof(); mpd.next()) {
+        try {
+            addColumnFromEntry(form, mpd, c, pass);
+        } catch (const common::Error&) {
+            // A faulty entry loses the rest of its handling; the next follows.
+        }
+    }
+}
+
+// Shows, sizes and places the column named by stored choice s.
+void applyStoredChoice(TMainReportForm& form, int s)
+{
+    grid::GridColumn* column = form.DbGrid->findColumn(form.FChamp.at(s), Qt::CaseSensitive);
+    if (!column)
+        return;
+    column->setVisible(true);
+    int width = 0;
+    if (s >= form.FChampWidth.size() || !common::tryStrToInt(form.FChampWidth.at(s), width))
+        return;
+    if (width > 0)
+        column->setWidth(width);  // brought into the column's limits by the grid
+    int position = 0;
+    if (s >= form.FChampPosition.size() || !common::tryStrToInt(form.FChampPosition.at(s), position))
+        return;
+    column->setIndex(position);
+}
+
+// Display format of a query field from its dictionary entry, the current
+// row of the dictionary.
+void formatField(db::Field& field, db::Table& mpd)
+{
+    switch (field.type()) {
+    case db::FieldType::Float:
+        if (mpd.fieldByName(QStringLiteral("Currency"))->asBoolean())
+            field.setCurrency(true);
+        else
+            field.setDisplayFormat(
+                QStringLiteral("### ##0")
+                + decimalsSuffix(mpd.fieldByName(QStringLiteral("Field_dec"))->asInteger()));
+        break;
+    case db::FieldType::Integer:
+    case db::FieldType::SmallInt:
+        field.setDisplayFormat(QStringLiteral("### ###"));
+        break;
+    case db::FieldType::Boolean:
+        field.setDisplayValues(QStringLiteral("X;"));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+double TMainReportForm::CharacterWidth() const
+{
+    if (characterWidthOverride > 0)
+        return characterWidthOverride;
+    return QFontMetricsF(font()).horizontalAdvance(QStringLiteral("Brovalinthe1234  XW")) / 20.0;
+}
+
+void TMainReportForm::setCharacterWidthOverride(double px)
+{
+    characterWidthOverride = px;
+}
+
 void TMainReportForm::LoadColonnes()
 {
+    const double c = CharacterWidth();
+    const Hourglass hourglass;
+
+    // Stretching waits until every column is in place.
+    DbGrid->clearColumns();
+    DbGrid->setStretchMode(false);
+
+    MPD->setFilter(tableFilter(Fichier1));
+    MPD->setFiltered(true);
+    MPD->open();
+    MPD->first();
+    addColumnsOfTable(*this, *MPD, c, Pass::FirstTable);
+
+    if (!Fichier2.isEmpty()) {
+        MPD->close();
+        MPD->setFilter(tableFilter(Fichier2));
+        MPD->open();
+        MPD->first();
+        addColumnsOfTable(*this, *MPD, c, Pass::SecondTable);
+        // The whole dictionary for the field look-ups below.
+        MPD->close();
+        MPD->setFiltered(false);
+        MPD->setFilter(QString());
+        MPD->open();
+    }
+
+    for (int s = 0; s < FChamp.size(); ++s)
+        applyStoredChoice(*this, s);
+
+    MPD->setIndexFieldNames(QStringLiteral("Field_name"));
+
+    Query->open();
+    const QString key = QStringLiteral("NOM_Table;FIELD_NAME");
+    for (int i = 0; i < Query->fieldCount(); ++i) {
+        try {
+            db::Field* field = Query->field(i);
+            if (!MPD->locate(key, QVariantList{Fichier1, field->name()})
+                && !MPD->locate(key, QVariantList{Fichier2, field->name()}))
+                continue;
+            formatField(*field, *MPD);
+        } catch (const common::Error&) {
+            // The field keeps its default display.
+        }
+    }
+
+    MPD->close();
+    DbGrid->setStretchMode(true);
 }
 
 } // namespace layout
