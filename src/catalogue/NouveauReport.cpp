@@ -49,6 +49,7 @@ TNouveauReportForm::TNouveauReportForm(db::DataSource* source, QWidget* parent)
     setModal(true);
     buildControls();
     resize(ClientWidth, ClientHeight);
+    BtnQuit->move(ClientWidth - BtnQuit->width() - QuitMargin, QuitMargin);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(ClientWidth / 2, ClientHeight / 2));
