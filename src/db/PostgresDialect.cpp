@@ -52,19 +52,4 @@ QStringList PostgresDialect::columnsStatement() const
             QStringLiteral("Order by Ordinal_Position")};
 }
 
-QString PostgresDialect::insertReturningId(const QString& table, const QStringList& columns,
-                                           const QString& idColumn) const
-{
-    const QString returning = QStringLiteral(" RETURNING ") + quoteIdentifier(idColumn);
-    if (columns.isEmpty())
-        return QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + QStringLiteral(" DEFAULT VALUES") + returning;
-    QStringList quoted, marks;
-    for (const QString& c : columns) {
-        quoted << quoteIdentifier(c);
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdentifier(table), quoted.join(u", "), marks.join(u", "))
-        + returning;
-}
-
 } // namespace db

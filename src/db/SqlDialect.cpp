@@ -181,4 +181,25 @@ std::unique_ptr<SqlDialect> SqlDialect::forDriver(const QString& driver)
     return nullptr;
 }
 
+QString SqlDialect::columnsAndMarks(const QStringList& columns, const QString& between) const
+{
+    if (columns.isEmpty())
+        return {};
+    QStringList quoted, marks;
+    for (const QString& c : columns) {
+        quoted << quoteIdentifier(c);
+        marks << QStringLiteral("?");
+    }
+    return u'(' + quoted.join(u", ") + u')' + between + QStringLiteral(" VALUES (") + marks.join(u", ") + u')';
+}
+
+QString SqlDialect::insertReturningId(const QString& table, const QStringList& columns,
+                                      const QString& idColumn) const
+{
+    const QString returning = QStringLiteral(" RETURNING ") + quoteIdentifier(idColumn);
+    if (columns.isEmpty())
+        return QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + QStringLiteral(" DEFAULT VALUES") + returning;
+    return QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + u' ' + columnsAndMarks(columns) + returning;
+}
+
 } // namespace db

@@ -59,8 +59,12 @@ public:
 
     // INSERT that gives back the generated ID as the single value of a
     // single row. `columns` are quoted here; values are positional '?'.
+    // By default the standard "RETURNING" clause (SQLite, PostgreSQL).
     virtual QString insertReturningId(const QString& table, const QStringList& columns,
-                                      const QString& idColumn) const = 0;
+                                      const QString& idColumn) const;
+
+    // "(a, b) VALUES (?, ?)" with the columns quoted; "" for no column.
+    QString columnsAndMarks(const QStringList& columns, const QString& between = {}) const;
 
     // The value bound for a column of type `type` (SQLite keeps dates as
     // text 'yyyy-MM-dd hh:mm:ss').
@@ -87,8 +91,6 @@ public:
     QString rewrite(const QString& statement) const override;
     QStringList tableListStatement() const override;
     QStringList columnsStatement() const override;
-    QString insertReturningId(const QString& table, const QStringList& columns,
-                              const QString& idColumn) const override;
     void describeColumns(const QSqlDatabase& db, const QSqlRecord& record, std::vector<FieldDef>& defs) const override;
     QVariant toDatabase(const QVariant& value, FieldType type) const override;
     QVariant fromDatabase(const QVariant& value, FieldType type) const override;
@@ -120,8 +122,6 @@ public:
     QString rewrite(const QString& statement) const override;
     QStringList tableListStatement() const override;
     QStringList columnsStatement() const override;
-    QString insertReturningId(const QString& table, const QStringList& columns,
-                              const QString& idColumn) const override;
 };
 
 // "SELECT TOP n rest" -> "SELECT rest LIMIT n" (also "select distinct top n").

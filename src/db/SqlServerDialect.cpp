@@ -54,13 +54,7 @@ QString SqlServerDialect::insertReturningId(const QString& table, const QStringL
     const QString output = QStringLiteral(" OUTPUT INSERTED.") + quoteIdentifier(idColumn);
     if (columns.isEmpty())
         return QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + output + QStringLiteral(" DEFAULT VALUES");
-    QStringList quoted, marks;
-    for (const QString& c : columns) {
-        quoted << quoteIdentifier(c);
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO %1 (%2)%3 VALUES (%4)")
-        .arg(quoteIdentifier(table), quoted.join(u", "), output, marks.join(u", "));
+    return QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + u' ' + columnsAndMarks(columns, output);
 }
 
 } // namespace db

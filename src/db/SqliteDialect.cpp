@@ -97,21 +97,6 @@ QStringList SqliteDialect::columnsStatement() const
     return SqlDialect::columnsStatement();
 }
 
-QString SqliteDialect::insertReturningId(const QString& table, const QStringList& columns,
-                                         const QString& idColumn) const
-{
-    const QString returning = QStringLiteral(" RETURNING ") + quoteIdentifier(idColumn);
-    if (columns.isEmpty())
-        return QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + QStringLiteral(" DEFAULT VALUES") + returning;
-    QStringList quoted, marks;
-    for (const QString& c : columns) {
-        quoted << quoteIdentifier(c);
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdentifier(table), quoted.join(u", "), marks.join(u", "))
-        + returning;
-}
-
 void SqliteDialect::describeColumns(const QSqlDatabase& db, const QSqlRecord& record,
                                     std::vector<FieldDef>& defs) const
 {

@@ -1,4 +1,5 @@
 #include "report/Expression.h"
+#include "report/VariantKinds.h"
 
 #include "common/FormatSettings.h"
 #include "report/RowSource.h"
@@ -369,23 +370,6 @@ private:
 };
 
 // --- evaluation -----------------------------------------------------------
-
-bool isNumeric(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isText(const QVariant& v)
 {

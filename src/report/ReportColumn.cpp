@@ -1,4 +1,5 @@
 #include "report/ReportColumn.h"
+#include "report/VariantKinds.h"
 
 #include "common/FormatSettings.h"
 #include "common/NumberPicture.h"
@@ -7,30 +8,13 @@ namespace report {
 
 namespace {
 
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 bool ValueFormat::appliesTo(const QVariant& value) const
 {
     if (value.typeId() == QMetaType::Bool)
         return !boolTexts.isEmpty();
-    return isNumber(value) && (currency || !picture.isEmpty());
+    return isNumeric(value) && (currency || !picture.isEmpty());
 }
 
 QString ValueFormat::format(const QVariant& value, const QString& fallback) const
@@ -41,7 +25,7 @@ QString ValueFormat::format(const QVariant& value, const QString& fallback) cons
         const QString no = sep < 0 ? QString() : boolTexts.mid(sep + 1);
         return value.toBool() ? yes : no;
     }
-    if (isNumber(value)) {
+    if (isNumeric(value)) {
         if (currency)
             return common::formatCurrency(value.toDouble());
         if (!picture.isEmpty())
