@@ -83,6 +83,7 @@ double timed(const std::function<void()>& work)
 
 struct Figures {
     double create = 0, copy = 0, remove = 0;
+    double resume = 0;   // one suspend/resume of the catalogue display, with every row loaded
 };
 
 // The handlers of the main window, with the parameters window.
@@ -109,6 +110,13 @@ Figures throughHandlers(const QString& folder, int count, InstantDialogs& seam)
         for (int i = 0; i < count; ++i)
             main.CopyReport->click();
     });
+    // The grid re-reads the whole catalogue when its display resumes.
+    f.resume = timed([&] {
+        for (int i = 0; i < count; ++i) {
+            dm.ReportSystem->disableControls();
+            dm.ReportSystem->enableControls();
+        }
+    }) / count;
     f.remove = timed([&] {
         for (int i = 0; i < count; ++i)
             main.DelReport->click();
@@ -219,6 +227,8 @@ int main(int argc, char** argv)
           plain.create + plain.copy + plain.remove, count);
     std::printf("parameters windows built and released alone: %.1f ms (%.0f us each)\n",
                 windows, 1000.0 * windows / count);
+    std::printf("one suspend/resume of the catalogue display at %d definitions: %.0f us\n",
+                2 * count, 1000.0 * handlers.resume);
     std::printf("windows shown: %d, errors: %d%s%s\n", seam.windows, seam.errors,
                 seam.errors ? " - " : "", qPrintable(seam.lastError));
     common::setDialogs(nullptr);
