@@ -199,7 +199,9 @@ void TMainReportForm::LoadColonnes()
 
     MPD->setIndexFieldNames(QStringLiteral("Field_name"));
 
-    Query->open();
+    // A window whose definition was not found has no query to run.
+    if (!Query->sql().isEmpty())
+        Query->open();
     const QString key = QStringLiteral("NOM_Table;FIELD_NAME");
     for (int i = 0; i < Query->fieldCount(); ++i) {
         try {
