@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 namespace grid {
@@ -17,12 +18,18 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+
+    // The in-place editor open now, null when none.
+    QWidget* openEditor() const { return m_editor; }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     DataGrid* m_grid;
+    mutable QPointer<QWidget> m_editor;   // owned by the view
 };
 
 } // namespace grid

@@ -255,6 +255,16 @@ void DataGrid::dropCellPaintHandler()
     m_onCellPaint = nullptr;
 }
 
+bool DataGrid::commitPendingEdit()
+{
+    QWidget* editor = m_delegate->openEditor();
+    if (!editor || editor->isHidden())   // a closed editor is hidden before it goes
+        return false;
+    emit m_delegate->commitData(editor);
+    emit m_delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
 int DataGrid::currentColumn() const
 {
     const QModelIndex i = m_view->currentIndex();

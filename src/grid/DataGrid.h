@@ -128,6 +128,11 @@ public:
     // Column currently under the model index of the view, -1 when none.
     int currentColumn() const;
 
+    // Writes the value of a cell editor still open into the model and closes
+    // the editor (before the window closes, for instance). False when no
+    // editor is open.
+    bool commitPendingEdit();
+
     // Sets the height of the rows in sight now: as many text lines as the
     // wrapping columns need, at most MaxRowLines, else one line. Done by
     // itself (deferred to the event loop) after any change that may alter
