@@ -1,0 +1,151 @@
+#include "dictionary/Synchronisation.h"
+
+#include "data/StoredTables.h"
+#include "data/TableList.h"
+#include "db/Field.h"
+#include "db/Query.h"
+#include "db/Table.h"
+#include "dictionary/DatasetGuards.h"
+
+#include <QVariantList>
+
+namespace dictionary {
+
+namespace {
+
+// Keys of the existence test, as the dictionary stores them.
+const QString LocateKeys = QStringLiteral("Nom_table;Field_name");
+
+// `text` cut to the declared width of `field` (no cut when the width is unknown).
+QString asStored(const db::Field& field, const QString& text)
+{
+    return field.size() > 0 && text.size() > field.size() ? text.left(field.size()) : text;
+}
+
+SchemaColumn readSchemaRow(db::Field& table, db::Field& column, db::Field& type, db::Field& length,
+                           db::Field& position, db::Field& scale)
+{
+    SchemaColumn c;
+    c.table = table.asString();
+    c.column = column.asString();
+    c.type = type.asString();
+    c.length = length.asInteger();
+    c.position = position.asInteger();
+    c.scale = scale.asInteger();
+    return c;
+}
+
+} // namespace
+
+QString idHidingCondition()
+{
+    return QStringLiteral("UPPER(SUBSTRING(FIELD_NAME,1,2))<>'ID'");
+}
+
+QString displayName(const QString& columnName)
+{
+    QString name = columnName;
+    if (name.isEmpty())
+        return name;
+    const QChar first = name.at(0);
+    if (first >= u'a' && first <= u'z')
+        name[0] = QChar(first.unicode() - u'a' + u'A');
+    for (qsizetype i = 1; i < name.size(); ++i)
+        if (name.at(i) == u'_')
+            name[i] = u' ';
+    return name;
+}
+
+bool qualifies(const QString& table, bool viewOnly, const data::TableList& tables)
+{
+    if (!viewOnly)
+        return tables.contains(table);
+    // Only the ASCII letters are upper-cased: "vıew" with a dotless i stays out.
+    QString upper = table;
+    for (QChar& c : upper)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    return upper.contains(QLatin1String("VIEW"));
+}
+
+void setNewEntry(db::Dataset& mpd, const SchemaColumn& c)
+{
+    const QString name = displayName(c.column);
+    const QString code = data::typeCodeOf(c.type);
+    const bool selectable = code != data::TypeCode::Other;
+
+    mpd.fieldByName(QStringLiteral("Nom_table"))->setAsString(c.table);
+    mpd.fieldByName(QStringLiteral("Field_name"))->setAsString(c.column);
+    mpd.fieldByName(QStringLiteral("Field_len"))->setAsInteger(c.length);
+    mpd.fieldByName(QStringLiteral("Field_dec"))->setAsInteger(c.scale);
+    mpd.fieldByName(QStringLiteral("Ordre"))->setAsInteger(3 * c.position);
+    // Key columns (ID...) get no title: they are never offered in a report.
+    if (!name.startsWith(QLatin1String("ID"))) {
+        mpd.fieldByName(QStringLiteral("Description"))->setAsString(name);
+        mpd.fieldByName(QStringLiteral("Titre"))->setAsString(name);
+    }
+    mpd.fieldByName(QStringLiteral("Field_type"))->setAsString(code);
+    mpd.fieldByName(QStringLiteral("Selection"))->setAsBoolean(selectable);
+    mpd.fieldByName(QStringLiteral("Visualisation"))->setAsBoolean(selectable);
+    mpd.fieldByName(QStringLiteral("Currency"))->setAsBoolean(false);
+    mpd.fieldByName(QStringLiteral("Defaut"))->setAsBoolean(false);
+    const QString sign = data::comparisonSign(code);
+    if (!sign.isEmpty())
+        mpd.fieldByName(QStringLiteral("Type_selection"))->setAsString(sign);
+}
+
+void synchronise(db::Table& mpd, db::Query& schema, const data::TableList& tables, bool viewOnly)
+{
+    postPending(mpd);
+    // The grid is refreshed once, when the run ends.
+    ControlsSuspended suspended(mpd);
+
+    // Every entry must be seen by the existence test: no table choice, no
+    // hidden ID entries.
+    mpd.setFiltered(false);
+    mpd.setFilterSQL(QString());
+    if (!mpd.isActive())
+        mpd.open();
+    const db::Field& storedTable = *mpd.fieldByName(QStringLiteral("Nom_table"));
+    const db::Field& storedColumn = *mpd.fieldByName(QStringLiteral("Field_name"));
+
+    try {
+        schema.close();   // re-read the schema as it stands now
+        schema.open();
+        schema.first();
+        db::Field& table = *schema.fieldByName(QStringLiteral("Table"));
+        db::Field& column = *schema.fieldByName(QStringLiteral("Champ"));
+        db::Field& type = *schema.fieldByName(QStringLiteral("Type"));
+        db::Field& length = *schema.fieldByName(QStringLiteral("Longueur"));
+        db::Field& position = *schema.fieldByName(QStringLiteral("Position"));
+        db::Field& scale = *schema.fieldByName(QStringLiteral("numeric_scale"));
+
+        while (!schema.eof()) {
+            const SchemaColumn c = readSchemaRow(table, column, type, length, position, scale);
+            if (qualifies(c.table, viewOnly, tables)) {
+                const QVariantList key{asStored(storedTable, c.table), asStored(storedColumn, c.column)};
+                if (!mpd.locate(LocateKeys, key)) {
+                    mpd.append();
+                    setNewEntry(mpd, c);
+                    mpd.post();
+                }
+            }
+            schema.next();
+        }
+        schema.close();
+    } catch (...) {
+        // The entries posted so far stay; the one being built is dropped so
+        // that the window does not carry a row nobody typed (and that closing
+        // it would try, and fail, to store again). The ID entries stay in
+        // sight until a run ends normally.
+        if (mpd.state() == db::Dataset::State::Insert)
+            mpd.cancel();
+        schema.close();
+        throw;
+    }
+
+    mpd.setFilterSQL(idHidingCondition());
+    mpd.first();
+}
+
+} // namespace dictionary

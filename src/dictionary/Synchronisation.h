@@ -1,0 +1,62 @@
+#pragma once
+#include <QString>
+
+namespace data {
+class TableList;
+}
+namespace db {
+class Dataset;
+class Query;
+class Table;
+} // namespace db
+
+namespace dictionary {
+
+// Server-side condition of the dictionary's normal view: entries whose column
+// name begins with the letters ID, in any letter case, are not fetched.
+QString idHidingCondition();
+
+// The name a column is shown under: first character upper-cased when it is
+// an ASCII letter a-z, every later "_" turned into a space, nothing trimmed.
+// "date_naissance" -> "Date naissance", "_code" -> "_code".
+QString displayName(const QString& columnName);
+
+// Whether the columns of `table` get dictionary entries. View only: the
+// upper-cased name (ASCII letters only) contains "VIEW"; otherwise the name
+// is in `tables`, letter case ignored.
+bool qualifies(const QString& table, bool viewOnly, const data::TableList& tables);
+
+// One row of the schema query.
+struct SchemaColumn {
+    QString table;
+    QString column;
+    QString type;       // SQL type name as the server reports it, lower case
+    int length = 0;     // characters; 0 none; -1 unlimited
+    int position = 0;   // ordinal position, from 1
+    int scale = 0;      // decimals of an exact numeric; 0 none
+};
+
+// Sets the columns of the row being appended to `mpd` to the values of a new
+// entry for `column` (does not post).
+void setNewEntry(db::Dataset& mpd, const SchemaColumn& column);
+
+// Adds to the dictionary `mpd` (over ParaMPD, open) one entry for every
+// column of a qualifying table that has none yet, reading the columns from
+// `schema` (the column-list statement already set). Existing entries are
+// never changed. Each new entry is stored by its own insert as soon as it is
+// built, so a run stopped by an error keeps what it added.
+//
+// Before the run a pending edit of `mpd` is posted (it would be lost when the
+// dataset reopens). During the run the table choice (client-side filter) is
+// switched off and the ID-hiding condition cleared; after a run that ends
+// normally the ID-hiding condition is back, filtering stays off and the first
+// row is current. On an error the run stops there: the entry being built is
+// dropped, the schema query is closed and the error is thrown on.
+//
+// The existence test compares the table and column names exactly, letter case
+// included, as they are stored: a name longer than its dictionary column is
+// compared cut to that width, so that a second run finds the entry the first
+// one stored.
+void synchronise(db::Table& mpd, db::Query& schema, const data::TableList& tables, bool viewOnly);
+
+} // namespace dictionary
