@@ -90,6 +90,9 @@ private slots:
     void closeStoresPendingEdit_data();
     void closeStoresPendingEdit();
     void refusedPostKeepsWindowOpen();
+    void pendingEditSurvivesReopening_data();
+    void pendingEditSurvivesReopening();
+    void rowKeys();
     void mainWindowOpensAndReleases();
 
 private:
@@ -712,6 +715,67 @@ void TestDictionary::refusedPostKeepsWindowOpen()
     f.close();
     QVERIFY(!f.isVisible());
     QCOMPARE(entry("Clients", "Nom").titre, QString("Client"));
+}
+
+void TestDictionary::pendingEditSurvivesReopening_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("synchronisation") << "run";
+    QTest::newRow("table choice") << "choice";
+}
+
+void TestDictionary::pendingEditSurvivesReopening()
+{
+    QFETCH(QString, action);
+    START(Backend::Sqlite,
+          QStringList({"CREATE TABLE Clients (Nom varchar(30))",
+                       "INSERT INTO ParaMPD (Nom_table, Field_name, Titre) VALUES ('Clients', 'Nom', 'Nom')"}),
+          {"Clients"});
+    // Given an edit still pending in the grid,
+    m_form->MPD->fieldByName("Titre")->setAsString("Client");
+    // when the dictionary is reopened by a run or a choice in the list,
+    if (action == "run")
+        run();
+    else
+        m_form->ListeFichier->setCurrentRow(1);
+    // the edit is stored, not dropped with the rows.
+    QVERIFY(m_dialogs->errors.isEmpty());
+    QCOMPARE(entry("Clients", "Nom").titre, QString("Client"));
+    QCOMPARE(count(), 1);
+}
+
+void TestDictionary::rowKeys()
+{
+    START(Backend::Sqlite,
+          QStringList({"INSERT INTO ParaMPD (Nom_table, Field_name, Titre) VALUES ('Clients', 'Nom', 'Nom')",
+                       "INSERT INTO ParaMPD (Nom_table, Field_name, Titre) VALUES ('Clients', 'Ville', 'Ville')"}),
+          {"Clients"});
+    Form& f = *m_form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTableView* view = f.GridMPD->view();
+
+    // Deleting asks first; No keeps the row.
+    m_dialogs->confirmAnswer = false;
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(m_dialogs->questions, QStringList{"Supprimer l'enregistrement ?"});
+    QCOMPARE(count(), 2);
+    m_dialogs->confirmAnswer = true;
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(count(), 1);
+
+    // Insert starts a row without default values; what is typed is stored.
+    QTest::keyClick(view, Qt::Key_Insert);
+    QCOMPARE(f.MPD->state(), State::Insert);
+    QVERIFY(f.MPD->fieldByName("Field_type")->isNull());
+    f.MPD->fieldByName("Nom_table")->setAsString("Villes");
+    f.MPD->fieldByName("Field_name")->setAsString("Pays");
+    f.close();
+    QCOMPARE(count(), 2);
+    const Entry typed = entry("Villes", "Pays");
+    QVERIFY(typed.descriptionNull);
+    QVERIFY(typed.iconeNull);
+    QVERIFY(m_dialogs->errors.isEmpty());
 }
 
 void TestDictionary::mainWindowOpensAndReleases()
