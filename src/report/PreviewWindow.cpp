@@ -1,5 +1,8 @@
 #include "report/PreviewWindow.h"
 
+#include <QResizeEvent>
+#include <QShowEvent>
+
 #include "common/Dialogs.h"
 #include "common/ErrorHandler.h"
 #include "report/Page.h"
@@ -15,6 +18,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPrinter>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QProgressDialog>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -200,6 +205,20 @@ void PreviewWindow::setZoom(Zoom zoom)
     else if (zoom == Zoom::FitPage)
         factor = std::min(room.width() / sheet.width(), room.height() / sheet.height());
     m_view->setZoom(factor);
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_zoom != Zoom::Actual)
+        setZoom(m_zoom);
+}
+
+void PreviewWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_zoom != Zoom::Actual)
+        setZoom(m_zoom);
 }
 
 void PreviewWindow::firstPage() { showPage(0); }

@@ -3,6 +3,8 @@
 #include <functional>
 
 class QLabel;
+class QResizeEvent;
+class QShowEvent;
 class QPrinter;
 class QListWidget;
 class QScrollArea;
@@ -45,6 +47,11 @@ public:
     // Print through the print dialog of the dialog seam, with progress.
     void print();
     void exportPdf();
+
+protected:
+    // A fitting zoom follows the window's size, the first show included.
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildUi();
