@@ -46,7 +46,7 @@ const QColor StripeColor(228, 236, 250);
 // One grid column: the entry column shown, its title, base width and width
 // limits in px (0: the grid's default width; -1: no limit), and whether a
 // check box shows it.
-struct ColumnSpec {
+struct ColumnDesign {
     const char* field;
     const char* title;
     int width;
@@ -55,7 +55,7 @@ struct ColumnSpec {
     bool checkBox;
 };
 
-const ColumnSpec GridColumns[] = {
+const ColumnDesign GridColumns[] = {
     {"Nom_table", "Fichier", 32, -1, -1, false},
     {"Ordre", "Ordre", 24, 10, 40, false},
     {"Field_name", "Champ", 53, -1, -1, false},
@@ -185,16 +185,16 @@ void TStruMajForm::buildGrid()
                         | grid::GridOption::ColumnResize | grid::GridOption::Editing
                         | grid::GridOption::RowStripes);
     GridMPD->setStripeColor(StripeColor);
-    for (const ColumnSpec& spec : GridColumns) {
+    for (const ColumnDesign& design : GridColumns) {
         grid::GridColumn* col = GridMPD->addColumn();
-        col->setFieldName(QString::fromLatin1(spec.field));
-        col->setTitleCaption(QString::fromUtf8(spec.title));
+        col->setFieldName(QString::fromLatin1(design.field));
+        col->setTitleCaption(QString::fromUtf8(design.title));
         col->setWordWrap(false);
-        if (spec.width > 0)
-            col->setWidth(spec.width);
-        col->setWidthMin(spec.widthMin);
-        col->setWidthMax(spec.widthMax);
-        col->setCheckBox(spec.checkBox);
+        if (design.width > 0)
+            col->setWidth(design.width);
+        col->setWidthMin(design.widthMin);
+        col->setWidthMax(design.widthMax);
+        col->setCheckBox(design.checkBox);
     }
     GridMPD->setStretchMode(true);
 
