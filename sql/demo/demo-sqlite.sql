@@ -110,6 +110,7 @@ INSERT INTO ParaReportSystem (Nom, Titre, Premier_fi, second_fi, Select_, from_,
 -- shown by default, money); Ordre is three times the column's position.
 -- Numbers, dates and flags have no length in the schema; the lengths below
 -- are what a user gives them in the dictionary so that they get a width.
+-- Invoice and client numbers are made "X" (no sum) as a user would.
 INSERT INTO ParaMPD (Nom_table, Field_name, Field_type, Field_len, Field_dec, Icone, Description, Titre,
   Selection, Visualisation, Type_selection, Defaut, Currency, Ordre) VALUES
   ('clients', 'ID', 'N', 0, 0, NULL, '', '', 1, 1, '>', 0, 0, 3),
@@ -123,8 +124,8 @@ INSERT INTO ParaMPD (Nom_table, Field_name, Field_type, Field_len, Field_dec, Ic
   ('clients', 'Solde', 'X', 12, 2, NULL, 'Solde du compte', 'Solde', 0, 0, '', 1, 1, 27),
   ('clients', 'Remarques', 'X', 40, 0, NULL, 'Remarques', 'Remarques', 0, 0, '', 0, 0, 30),
   ('factures', 'ID', 'N', 0, 0, NULL, '', '', 1, 1, '>', 0, 0, 3),
-  ('factures', 'Numero', 'N', 8, 0, NULL, 'Numéro de facture', 'N°', 1, 1, '>', 1, 0, 6),
-  ('factures', 'ClientID', 'N', 6, 0, NULL, 'Client', 'Client', 1, 1, '>', 0, 0, 9),
+  ('factures', 'Numero', 'X', 8, 0, NULL, 'Numéro de facture', 'N°', 0, 0, '', 1, 0, 6),
+  ('factures', 'ClientID', 'X', 6, 0, NULL, 'Client', 'Client', 0, 0, '', 0, 0, 9),
   ('factures', 'DateFacture', 'D', 16, 0, NULL, 'Date de la facture', 'Date', 1, 1, '>', 1, 0, 12),
   ('factures', 'Libelle', 'C', 60, 0, NULL, 'Libellé', 'Libellé', 1, 1, '=', 1, 0, 15),
   ('factures', 'MontantHT', 'N', 12, 2, NULL, 'Montant hors taxes', 'Montant HT', 1, 1, '>', 1, 1, 18),
@@ -136,7 +137,7 @@ INSERT INTO ParaMPD (Nom_table, Field_name, Field_type, Field_len, Field_dec, Ic
   ('villes', 'CodePostal', 'C', 5, 0, NULL, 'Code postal', 'CP', 1, 1, '=', 1, 0, 9),
   ('villes', 'Departement', 'C', 30, 0, NULL, 'Département', 'Département', 1, 1, '=', 1, 0, 12),
   ('villes', 'Population', 'N', 10, 0, NULL, 'Population', 'Population', 1, 1, '>', 1, 0, 15),
-  ('v_factures_clients', 'Numero', 'N', 8, 0, NULL, 'Numero', 'N°', 1, 1, '>', 1, 0, 3),
+  ('v_factures_clients', 'Numero', 'X', 8, 0, NULL, 'Numero', 'N°', 0, 0, '', 1, 0, 3),
   ('v_factures_clients', 'DateFacture', 'D', 16, 0, NULL, 'DateFacture', 'Date', 1, 1, '>', 1, 0, 6),
   ('v_factures_clients', 'Nom', 'C', 40, 0, NULL, 'Nom', 'Client', 1, 1, '=', 1, 0, 9),
   ('v_factures_clients', 'Prenom', 'C', 30, 0, NULL, 'Prenom', 'Prénom', 1, 1, '=', 0, 0, 12),

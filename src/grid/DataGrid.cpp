@@ -2,6 +2,7 @@
 #include "grid/CellDelegate.h"
 #include "grid/ColumnMapModel.h"
 #include "grid/ColumnStretch.h"
+#include "grid/TitleHeader.h"
 #include "grid/GridColumn.h"
 
 #include "common/ErrorHandler.h"
@@ -35,6 +36,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new QTableView(this);
+    m_view->setHorizontalHeader(new TitleHeader(m_view));
     layout->addWidget(m_view);
 
     m_map = new ColumnMapModel(this, this);
@@ -235,6 +237,7 @@ void DataGrid::applyBorder()
 void DataGrid::setLineColor(const QColor& color)
 {
     m_lineColor = color;
+    static_cast<TitleHeader*>(m_view->horizontalHeader())->setLineColor(color);
     m_view->viewport()->update();
 }
 
