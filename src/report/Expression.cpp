@@ -324,13 +324,13 @@ private:
 
     NodePtr call(const Token& name)
     {
-        const FunctionSpec* spec = findFunction(name.text);
-        if (!spec)
+        const FunctionSpec* fn = findFunction(name.text);
+        if (!fn)
             fail(QStringLiteral("fonction inconnue '%1'").arg(name.text), name.pos);
         take();  // (
         auto n = std::make_unique<Node>();
         n->kind = Node::Kind::Call;
-        n->op = QString::fromLatin1(spec->name);
+        n->op = QString::fromLatin1(fn->name);
         if (peek().kind != Tok::RParen) {
             n->args.push_back(orExpr());
             while (peek().kind == Tok::Comma) {
@@ -340,10 +340,10 @@ private:
         }
         expect(Tok::RParen, QStringLiteral("')' attendue"));
         const int count = int(n->args.size());
-        if (count < spec->minArgs || count > spec->maxArgs) {
-            const QString wanted = spec->minArgs == spec->maxArgs
-                                       ? QString::number(spec->minArgs)
-                                       : QStringLiteral("%1 ou %2").arg(spec->minArgs).arg(spec->maxArgs);
+        if (count < fn->minArgs || count > fn->maxArgs) {
+            const QString wanted = fn->minArgs == fn->maxArgs
+                                       ? QString::number(fn->minArgs)
+                                       : QStringLiteral("%1 ou %2").arg(fn->minArgs).arg(fn->maxArgs);
             fail(QStringLiteral("la fonction %1 attend %2 paramètre(s)").arg(n->op, wanted), name.pos);
         }
         return n;

@@ -128,34 +128,34 @@ ReportLayouter::ReportLayouter(const ReportSettings& settings, const QVector<Rep
 
     // Visible columns, their fields and their widths scaled to the printable width.
     double total = 0.0;
-    for (const ReportColumn& spec : m_columnSpecs) {
-        if (!spec.visible)
+    for (const ReportColumn& def : m_columnSpecs) {
+        if (!def.visible)
             continue;
         Column c;
-        c.spec = &spec;
-        if (!spec.fieldName.isEmpty()) {
-            c.field = rows ? rows->fieldIndex(spec.fieldName) : -1;
+        c.def = &def;
+        if (!def.fieldName.isEmpty()) {
+            c.field = rows ? rows->fieldIndex(def.fieldName) : -1;
             if (c.field < 0)
                 throw common::Error(
                     QStringLiteral("Le champ '%1' de la colonne '%2' est absent des données du rapport.")
-                        .arg(spec.fieldName, spec.title));
+                        .arg(def.fieldName, def.title));
         } else {
-            c.field = spec.field;
+            c.field = def.field;
             if (c.field < 0 || c.field >= fields.size())
                 throw common::Error(
                     QStringLiteral("La colonne '%1' n'est reliée à aucun champ des données du rapport.")
-                        .arg(spec.title));
+                        .arg(def.title));
         }
-        c.total = spec.total == TotalType::Sum;
-        c.dataFont = printFont(spec.dataFont);
-        c.titleFont = printFont(spec.titleFont);
-        total += std::max(0, spec.width);
+        c.total = def.total == TotalType::Sum;
+        c.dataFont = printFont(def.dataFont);
+        c.titleFont = printFont(def.titleFont);
+        total += std::max(0, def.width);
         m_columns.push_back(c);
     }
     const double printable = m_right - m_left;
     double x = m_left;
     for (Column& c : m_columns) {
-        c.width = total > 0 ? printable * std::max(0, c.spec->width) / total
+        c.width = total > 0 ? printable * std::max(0, c.def->width) / total
                             : printable / m_columns.size();
         c.x = x;
         x += c.width;
@@ -192,9 +192,9 @@ ReportLayouter::ReportLayouter(const ReportSettings& settings, const QVector<Rep
     for (const Column& c : m_columns) {
         const QFont titleFont = c.titleFont;
         const double inner = std::max(0.1, c.width - 2 * m_padH);
-        m_titleTexts.push_back(c.spec->title);
+        m_titleTexts.push_back(c.def->title);
         m_titlesHeight = std::max(m_titlesHeight,
-                                  m_measure.wrappedHeight(titleFont, c.spec->title, inner));
+                                  m_measure.wrappedHeight(titleFont, c.def->title, inner));
         m_fixedRowHeight = std::max(m_fixedRowHeight, m_measure.lineHeight(c.dataFont));
         m_totalsHeight = std::max(m_totalsHeight, m_measure.lineHeight(titleFont));
     }
@@ -354,7 +354,7 @@ void ReportLayouter::settle(LayoutCursor& c) const
 
 QString ReportLayouter::cellText(const Column& column) const
 {
-    const ValueFormat& format = column.spec->format;
+    const ValueFormat& format = column.def->format;
     if (!format.isEmpty()) {
         const QVariant v = m_rows->value(column.field);
         if (format.appliesTo(v))
@@ -431,8 +431,8 @@ void ReportLayouter::placeTotals(PageBuilder& b, const QVector<double>& sums, do
         if (!c.total)
             continue;
         const QRectF rect(c.x + m_padH, y + m_padV, c.width - 2 * m_padH, m_totalsHeight - 2 * m_padV);
-        const Qt::Alignment h = c.spec->alignment & Qt::AlignHorizontal_Mask;
-        b.text(ItemRole(role), rect, common::formatPicture(sums[i], c.spec->totalMask),
+        const Qt::Alignment h = c.def->alignment & Qt::AlignHorizontal_Mask;
+        b.text(ItemRole(role), rect, common::formatPicture(sums[i], c.def->totalMask),
                c.titleFont, int(h ? h : Qt::AlignRight) | Qt::AlignVCenter, i);
     }
 }
@@ -471,7 +471,7 @@ void ReportLayouter::layoutPage(LayoutCursor& c, Page* out) const
                 const QRectF rect(col.x + m_padH, y + m_padV, col.width - 2 * m_padH,
                                   m_titlesHeight - 2 * m_padV);
                 b.text(ItemRole::ColumnTitle, rect, m_titleTexts[i], col.titleFont,
-                       int(col.spec->alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter
+                       int(col.def->alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter
                            | Qt::TextWordWrap,
                        i);
             }
@@ -566,7 +566,7 @@ void ReportLayouter::layoutPage(LayoutCursor& c, Page* out) const
                         const QRectF rect(col.x + m_padH, y + m_padV, col.width - 2 * m_padH,
                                           h - 2 * m_padV);
                         b.text(ItemRole::Cell, rect, texts[i], col.dataFont,
-                               int(col.spec->alignment & Qt::AlignHorizontal_Mask) | cellFlags, i);
+                               int(col.def->alignment & Qt::AlignHorizontal_Mask) | cellFlags, i);
                     }
                 y += h;
                 placed = true;

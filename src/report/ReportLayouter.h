@@ -64,7 +64,7 @@ private:
         int field = -1;
         double x = 0.0;      // mm
         double width = 0.0;  // mm
-        const ReportColumn* spec = nullptr;
+        const ReportColumn* def = nullptr;
         bool total = false;
         QFont dataFont;   // in points
         QFont titleFont;  // in points

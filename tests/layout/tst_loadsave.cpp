@@ -132,11 +132,11 @@ void TestLoadSave::setColumns(const QList<GridColumnSpec>& columns)
 {
     grid::DataGrid& g = *m_form->DbGrid;
     g.clearColumns();
-    for (const GridColumnSpec& spec : columns) {
+    for (const GridColumnSpec& wanted : columns) {
         grid::GridColumn* c = g.addColumn();
-        c->setFieldName(spec.field);
-        c->setWidth(spec.width);
-        c->setVisible(spec.visible);
+        c->setFieldName(wanted.field);
+        c->setWidth(wanted.width);
+        c->setVisible(wanted.visible);
     }
 }
 
