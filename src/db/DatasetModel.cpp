@@ -20,7 +20,21 @@ void DatasetModel::setDataset(Dataset* dataset)
     m_dataset = dataset;
     m_suspended = false;
     connectDataset();
-    m_columns = m_dataset && m_dataset->isActive() ? m_dataset->fieldCount() : 0;
+    takeCounts();
+    endResetModel();
+}
+
+void DatasetModel::takeCounts()
+{
+    const bool active = m_dataset && m_dataset->isActive();
+    m_columns = active ? m_dataset->fieldCount() : 0;
+    m_rows = active ? m_dataset->recordCount() : 0;
+}
+
+void DatasetModel::resetAll()
+{
+    beginResetModel();
+    takeCounts();
     endResetModel();
 }
 
@@ -35,30 +49,45 @@ void DatasetModel::connectDataset()
     if (!m_dataset)
         return;
     Dataset* ds = m_dataset;
-    // Dataset signals come after the change: the model's begin/end pairs are
-    // sent back to back, which views handle.
+    // Dataset signals come after the change. The model reports the row count
+    // it has announced (m_rows), so that views see the count change between
+    // the begin/end pair; a signal that does not fit what was announced
+    // (rows fetched again by a refresh, for instance) becomes a reset.
     auto reset = [this] {
         if (m_suspended)
             return;
-        beginResetModel();
-        m_columns = m_dataset && m_dataset->isActive() ? m_dataset->fieldCount() : 0;
-        endResetModel();
+        resetAll();
     };
     connect(ds, &Dataset::layoutReset, this, reset);
-    connect(ds, &Dataset::rowInserted, this, [this](int position) {
+    connect(ds, &Dataset::rowInserted, this, [this, reset](int position) {
+        if (m_suspended)
+            return;
+        if (position < 0 || position > m_rows || m_dataset->recordCount() != m_rows + 1)
+            return reset();
         beginInsertRows({}, position, position);
+        ++m_rows;
         endInsertRows();
     });
-    connect(ds, &Dataset::rowRemoved, this, [this](int position) {
+    connect(ds, &Dataset::rowRemoved, this, [this, reset](int position) {
+        if (m_suspended)
+            return;
+        if (position < 0 || position >= m_rows || m_dataset->recordCount() != m_rows - 1)
+            return reset();
         beginRemoveRows({}, position, position);
+        --m_rows;
         endRemoveRows();
     });
-    connect(ds, &Dataset::rowsFetched, this, [this](int first, int last) {
+    connect(ds, &Dataset::rowsFetched, this, [this, reset](int first, int last) {
+        if (m_suspended)
+            return;
+        if (first != m_rows || last < first || m_dataset->recordCount() != last + 1)
+            return reset();
         beginInsertRows({}, first, last);
+        m_rows = last + 1;
         endInsertRows();
     });
     connect(ds, &Dataset::rowChanged, this, [this](int position) {
-        if (position >= 0 && m_columns > 0)
+        if (!m_suspended && position >= 0 && position < m_rows && m_columns > 0)
             emit dataChanged(index(position, 0), index(position, m_columns - 1));
     });
     connect(ds, &Dataset::currentChanged, this, [this](int position) { emit currentRowChanged(position); });
@@ -70,7 +99,7 @@ void DatasetModel::connectDataset()
     });
     connect(ds, &Dataset::controlsResumed, this, [this] {
         m_suspended = false;
-        m_columns = m_dataset && m_dataset->isActive() ? m_dataset->fieldCount() : 0;
+        takeCounts();
         endResetModel();
         if (m_dataset)
             emit currentRowChanged(m_dataset->recNo());
@@ -78,6 +107,7 @@ void DatasetModel::connectDataset()
     connect(ds, &QObject::destroyed, this, [this] {
         beginResetModel();
         m_columns = 0;
+        m_rows = 0;
         endResetModel();
     });
     m_suspended = ds->controlsDisabled();
@@ -100,7 +130,7 @@ int DatasetModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !m_dataset || m_suspended)
         return 0;
-    return m_dataset->recordCount();
+    return m_rows;
 }
 
 int DatasetModel::columnCount(const QModelIndex& parent) const

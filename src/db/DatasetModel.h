@@ -40,10 +40,13 @@ signals:
 private:
     void connectDataset();
     void disconnectDataset();
+    void takeCounts();   // rows and columns of the dataset as they are now
+    void resetAll();
 
     QPointer<Dataset> m_dataset;
     bool m_suspended = false;
     int m_columns = 0;
+    int m_rows = 0;   // rows announced to views: the count they know
 };
 
 } // namespace db

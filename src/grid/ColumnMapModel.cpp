@@ -55,29 +55,31 @@ void ColumnMapModel::setSource(QAbstractItemModel* source)
                                          endReset();
                                      }
                                  })
+                      // Rows inserted or removed while the source is in the
+                      // middle of a reset are covered by the reset's end.
                       << connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
                                  [this](const QModelIndex& p, int first, int last) {
-                                     if (!p.isValid())
+                                     if (!p.isValid() && !m_resetting)
                                          beginInsertRows({}, first, last);
                                  })
                       << connect(source, &QAbstractItemModel::rowsInserted, this,
                                  [this](const QModelIndex& p) {
-                                     if (!p.isValid())
+                                     if (!p.isValid() && !m_resetting)
                                          endInsertRows();
                                  })
                       << connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
                                  [this](const QModelIndex& p, int first, int last) {
-                                     if (!p.isValid())
+                                     if (!p.isValid() && !m_resetting)
                                          beginRemoveRows({}, first, last);
                                  })
                       << connect(source, &QAbstractItemModel::rowsRemoved, this,
                                  [this](const QModelIndex& p) {
-                                     if (!p.isValid())
+                                     if (!p.isValid() && !m_resetting)
                                          endRemoveRows();
                                  })
                       << connect(source, &QAbstractItemModel::dataChanged, this,
                                  [this](const QModelIndex& tl, const QModelIndex& br) {
-                                     if (tl.parent().isValid() || columnCount() == 0)
+                                     if (tl.parent().isValid() || m_resetting || columnCount() == 0)
                                          return;
                                      emit dataChanged(index(tl.row(), 0),
                                                       index(br.row(), columnCount() - 1));
@@ -218,6 +220,8 @@ QVariant ColumnMapModel::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags ColumnMapModel::flags(const QModelIndex& index) const
 {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const QModelIndex src = sourceIndex(index);
     if (!src.isValid())
