@@ -26,6 +26,59 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     return QStyledItemDelegate::sizeHint(option, index);
 }
 
+namespace {
+
+// Entries kept before the measures start afresh: a screenful of rows of
+// many columns, many times over.
+constexpr int MaxMeasures = 200000;
+
+} // namespace
+
+void CellDelegate::forgetMeasures() const
+{
+    m_measures.clear();
+}
+
+int CellDelegate::cellHeight(const QStyleOptionViewItem& option, const QModelIndex& index, int width) const
+{
+    if (m_measures.size() > MaxMeasures)
+        m_measures.clear();
+    const quint64 key = (quint64(quint32(index.row())) << 32) | quint32(index.column());
+    Measure m = m_measures.value(key);
+    if (m.width == width)
+        return m.height;
+
+    QStyleOptionViewItem opt = option;
+    opt.rect.setWidth(width);
+    if (m.naturalWidth < 0) {
+        const QVariant fixed = index.data(Qt::SizeHintRole);
+        if (fixed.isValid()) {
+            m.naturalWidth = 0;
+            m.naturalHeight = fixed.toSize().height();
+        } else {
+            QStyleOptionViewItem one = opt;
+            initStyleOption(&one, index);
+            one.features &= ~QStyleOptionViewItem::WrapText;
+            const QWidget* widget = one.widget;
+            QStyle* style = widget ? widget->style() : QApplication::style();
+            const QSize natural = style->sizeFromContents(QStyle::CT_ItemViewItem, &one, QSize(), widget);
+            // A wrapped line breaks before its last word when that word's
+            // ink (right bearing) passes the width, although its advance
+            // fits: the unwrapped size answers only with that much room to
+            // spare.
+            const int overhang = std::max(0, -QFontMetrics(one.font).minRightBearing());
+            m.naturalWidth = natural.width() + overhang + 1;
+            m.naturalHeight = natural.height();
+        }
+    }
+    const GridColumn* col = m_grid->column(index.column());
+    const bool wraps = !col || col->wordWrap();
+    m.width = width;
+    m.height = (!wraps || m.naturalWidth <= width) ? m.naturalHeight : sizeHint(opt, index).height();
+    m_measures.insert(key, m);
+    return m.height;
+}
+
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const
 {

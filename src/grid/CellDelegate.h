@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -24,11 +25,28 @@ public:
     // The in-place editor open now, null when none.
     QWidget* openEditor() const { return m_editor; }
 
+    // Height, in px, the cell asks for in a column `width` px wide: the
+    // height of sizeHint() at that width. Measures are kept per cell until
+    // forgetMeasures(): the text's unwrapped size, which answers every width
+    // the text fits in on one line, and the last wrapped height with its
+    // width.
+    int cellHeight(const QStyleOptionViewItem& option, const QModelIndex& index, int width) const;
+    // To be called whenever cell texts, fonts or the columns shown change.
+    void forgetMeasures() const;
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
+    struct Measure {
+        int naturalWidth = -1;   // unwrapped size hint, px; -1: not measured yet
+        int naturalHeight = 0;
+        int width = -1;          // last width measured wrapped, px
+        int height = 0;
+    };
+
     DataGrid* m_grid;
+    mutable QHash<quint64, Measure> m_measures;   // key: row << 32 | column
     mutable QPointer<QWidget> m_editor;   // owned by the view
 };
 

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -71,9 +72,18 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
             [this](const QPoint& p) { showContextMenu(p, false); });
     // After the view has reset its sections, give them our widths again.
     connect(m_map, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumnGeometry);
+    // Cell measures last while the cells stay as they are.
+    const auto forget = [this] { m_delegate->forgetMeasures(); };
+    connect(m_map, &QAbstractItemModel::modelReset, this, forget);
+    connect(m_map, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(m_map, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(m_map, &QAbstractItemModel::rowsMoved, this, forget);
+    connect(m_map, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(m_map, &QAbstractItemModel::dataChanged, this, forget);
     // Row heights follow the text of the rows in sight.
     connect(m_map, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleRowFit);
     connect(m_map, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleRowFit);
+    connect(m_map, &QAbstractItemModel::rowsRemoved, this, &DataGrid::scheduleRowFit);
     connect(m_map, &QAbstractItemModel::dataChanged, this, &DataGrid::scheduleRowFit);
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::scheduleRowFit);
     connect(this, &DataGrid::columnResized, this, &DataGrid::scheduleRowFit);
@@ -183,6 +193,7 @@ void DataGrid::setDataFont(const QFont& font)
         m_titleFont.setBold(true);
         m_view->horizontalHeader()->setFont(m_titleFont);
     }
+    m_delegate->forgetMeasures();
     applyRowHeights();
 }
 
@@ -308,13 +319,24 @@ void DataGrid::stretchColumns()
         which.push_back(int(i));
     }
     const std::vector<int> widths = shareWidth(items, stretchWidth());
-    for (std::size_t k = 0; k < which.size(); ++k) {
-        GridColumn& c = *m_columns[std::size_t(which[k])];
-        if (c.storeWidth(widths[k])) {
-            applyWidth(which[k]);
-            emit columnResized(which[k]);
-        }
+    // Every width is pushed to the view first, with the header's signals held
+    // back (the view would otherwise queue a repaint per column and repaint
+    // once more after the event loop's first pass), then the view is
+    // repainted once and the changes are announced.
+    std::vector<int> changed;
+    for (std::size_t k = 0; k < which.size(); ++k)
+        if (m_columns[std::size_t(which[k])]->storeWidth(widths[k]))
+            changed.push_back(which[k]);
+    if (changed.empty())
+        return;
+    {
+        const QSignalBlocker hold(m_view->horizontalHeader());
+        for (int index : changed)
+            applyWidth(index);
     }
+    viewGeometryChanged();
+    for (int index : changed)
+        emit columnResized(index);
 }
 
 void DataGrid::columnChanged(GridColumn* column, Change change)
@@ -348,6 +370,7 @@ void DataGrid::columnChanged(GridColumn* column, Change change)
         emit m_map->headerDataChanged(Qt::Horizontal, index, index);
         break;
     case Change::Cells:
+        m_delegate->forgetMeasures();
         applyRowHeights();
         m_view->viewport()->update();
         break;
@@ -423,23 +446,46 @@ void DataGrid::fitRowHeights()
     opt.initFrom(m_view->viewport());
     opt.font = dataFont();
     opt.showDecorationSelected = true;
+    opt.rect = QRect(0, 0, 0, oneLine);
     const int columns = m_map->columnCount();
+    std::vector<int> widths(std::size_t(columns), -1);   // -1: hidden
+    for (int c = 0; c < columns; ++c)
+        if (!m_view->isColumnHidden(c))
+            widths[std::size_t(c)] = m_view->columnWidth(c);
     const auto neededHeight = [&](int row) {
         int h = 0;
-        for (int c = 0; c < columns; ++c) {
-            if (m_view->isColumnHidden(c))
-                continue;
-            opt.rect = QRect(0, 0, m_view->columnWidth(c), oneLine);
-            h = std::max(h, m_delegate->sizeHint(opt, m_map->index(row, c)).height());
-        }
+        for (int c = 0; c < columns; ++c)
+            if (widths[std::size_t(c)] >= 0)
+                h = std::max(h, m_delegate->cellHeight(opt, m_map->index(row, c), widths[std::size_t(c)]));
         return h;
     };
-    int r = std::max(0, m_view->rowAt(0));
-    for (; r < count && m_view->rowViewportPosition(r) < viewHeight; ++r) {
-        const int h = wraps ? std::clamp(neededHeight(r), oneLine, most) : oneLine;
-        if (rows->sectionSize(r) != h)
-            rows->resizeSection(r, h);
+    // Rows are resized with the header's signals held back, so that the view
+    // repaints once for all of them rather than from one deferred pass per
+    // row; the first row resized on is what needs painting again.
+    int firstChanged = -1;
+    {
+        const QSignalBlocker hold(rows);
+        int r = std::max(0, m_view->rowAt(0));
+        for (int y = m_view->rowViewportPosition(r); r < count && y < viewHeight; ++r) {
+            const int h = wraps ? std::clamp(neededHeight(r), oneLine, most) : oneLine;
+            if (rows->sectionSize(r) != h) {
+                rows->resizeSection(r, h);
+                if (firstChanged < 0)
+                    firstChanged = r;
+            }
+            y += h;
+        }
     }
+    if (firstChanged >= 0)
+        viewGeometryChanged();
+}
+
+void DataGrid::viewGeometryChanged()
+{
+    // What the view does itself, deferred, after its sections were resized
+    // with their signals held back: place editors and header again, repaint.
+    QMetaObject::invokeMethod(m_view, "updateGeometries", Qt::DirectConnection);
+    m_view->viewport()->update();
 }
 
 void DataGrid::resizeEvent(QResizeEvent* event)

@@ -163,6 +163,7 @@ private:
     void applyColumnGeometry();
     void applyWidth(int index);
     void applyRowHeights();
+    void viewGeometryChanged();
     void scheduleRowFit();
     bool anyVisibleWrap() const;
     void applyBorder();

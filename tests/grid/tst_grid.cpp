@@ -1,3 +1,4 @@
+#include "grid/CellDelegate.h"
 #include "grid/ColumnChooser.h"
 #include "grid/ColumnStretch.h"
 #include "grid/DataGrid.h"
@@ -504,6 +505,98 @@ private slots:
         c->setWordWrap(false);
         m_grid->fitRowHeights();
         QVERIFY(v->rowHeight(0) < 2 * line);
+        m_grid->setModel(nullptr);
+    }
+
+    // The remembered cell height must be the delegate's own size hint at
+    // every width, around the width where the text stops fitting on one line
+    // most of all, and whichever width was asked before.
+    void cellHeightMatchesSizeHint_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("italic");
+        QTest::newRow("one word") << "Dupont" << false;
+        QTest::newRow("several words") << "Martin et fils, quincaillerie" << false;
+        QTest::newRow("italic, ending in f") << "chef du bief" << true;
+        QTest::newRow("italic, wide letters") << "WWW MMM fff WWW" << true;
+        QTest::newRow("line break") << "ligne une\nligne deux" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("number") << "1 234,50" << false;
+    }
+
+    void cellHeightMatchesSizeHint()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, italic);
+        auto model = makeModel({"t"}, 1);
+        model->setData(model->index(0, 0), text);
+        QFont f = m_grid->dataFont();
+        f.setItalic(italic);
+        m_grid->setDataFont(f);
+        m_grid->setModel(model.get());
+        addColumn(*m_grid, "t", "Texte", 60);
+        auto* delegate = qobject_cast<grid::CellDelegate*>(m_grid->view()->itemDelegate());
+        QVERIFY(delegate);
+        const QModelIndex cell = m_grid->view()->model()->index(0, 0);
+        QStyleOptionViewItem opt;
+        opt.initFrom(m_grid->view()->viewport());
+        opt.font = f;
+        opt.rect = QRect(0, 0, 0, 20);
+        const int natural = QFontMetrics(f).horizontalAdvance(text) + 12;
+        const auto expected = [&](int width) {
+            QStyleOptionViewItem o = opt;
+            o.rect.setWidth(width);
+            return delegate->sizeHint(o, cell).height();
+        };
+        // Widths downwards, then upwards, then alternating far apart.
+        for (int w = natural + 8; w >= 1; --w)
+            QCOMPARE(delegate->cellHeight(opt, cell, w), expected(w));
+        for (int w = 1; w <= natural + 8; ++w)
+            QCOMPARE(delegate->cellHeight(opt, cell, w), expected(w));
+        for (int w = 1; w <= natural / 2; ++w) {
+            QCOMPARE(delegate->cellHeight(opt, cell, natural + 8 - w), expected(natural + 8 - w));
+            QCOMPARE(delegate->cellHeight(opt, cell, w), expected(w));
+        }
+        m_grid->setModel(nullptr);
+    }
+
+    // Row heights follow the cells' text and the font, however the grid
+    // has measured them before.
+    void rowHeightFollowsChanges()
+    {
+        auto model = makeModel({"t", "u"}, 3);
+        m_grid->setModel(model.get());
+        addColumn(*m_grid, "t", "Texte", 80);
+        addColumn(*m_grid, "u", "Autre", 80);
+        m_grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+        QTableView* v = m_grid->view();
+        m_grid->fitRowHeights();
+        const int one = v->rowHeight(1);
+        QCOMPARE(v->rowHeight(0), one);
+
+        // A cell's text grows after it was measured.
+        model->setData(model->index(1, 1), QString("mot ").repeated(12));
+        QTRY_VERIFY(v->rowHeight(1) > one);
+        QCOMPARE(v->rowHeight(0), one);
+        // ...and shrinks back.
+        model->setData(model->index(1, 1), QString("court"));
+        QTRY_COMPARE(v->rowHeight(1), one);
+
+        // A wider column takes the same text on fewer lines.
+        model->setData(model->index(2, 0), QString("mot ").repeated(6));
+        QTRY_VERIFY(v->rowHeight(2) > one);
+        const int wrapped = v->rowHeight(2);
+        m_grid->column(0)->setWidth(600);
+        QTRY_COMPARE(v->rowHeight(2), one);
+        m_grid->column(0)->setWidth(80);
+        QTRY_COMPARE(v->rowHeight(2), wrapped);
+
+        // A larger font makes every row taller.
+        QFont big = m_grid->dataFont();
+        big.setPixelSize(QFontInfo(big).pixelSize() * 2);
+        m_grid->setDataFont(big);
+        QTRY_VERIFY(v->rowHeight(0) > one);
         m_grid->setModel(nullptr);
     }
 
