@@ -12,6 +12,7 @@
 #include "db/SqlDialect.h"
 #include "db/Table.h"
 #include "dictionary/Synchronisation.h"
+#include "grid/ColumnFilter.h"
 #include "grid/DataGrid.h"
 #include "grid/GridColumn.h"
 
@@ -183,7 +184,7 @@ void TStruMajForm::buildGrid()
     GridMPD->setDataFont(font());
     GridMPD->setOptions(grid::GridOption::Titles | grid::GridOption::ColumnLines | grid::GridOption::RowLines
                         | grid::GridOption::ColumnResize | grid::GridOption::Editing
-                        | grid::GridOption::RowStripes);
+                        | grid::GridOption::RowStripes | grid::GridOption::AutoFilter);
     GridMPD->setStripeColor(StripeColor);
     for (const ColumnDesign& design : GridColumns) {
         grid::GridColumn* col = GridMPD->addColumn();
@@ -197,6 +198,7 @@ void TStruMajForm::buildGrid()
         col->setCheckBox(design.checkBox);
     }
     GridMPD->setStretchMode(true);
+    m_appliedFilters = gridFilters();
 
     QTableView* view = GridMPD->view();
     // The dictionary holds far more rows than fit.
@@ -219,6 +221,8 @@ void TStruMajForm::wireHandlers()
     // A choice by mouse or keyboard.
     connect(ListeFichier, &QListWidget::currentRowChanged, this,
             [this] { common::runGuarded([this] { ListeFichierClick(ListeFichier); }); });
+    connect(GridMPD, &grid::DataGrid::filterChanged, this,
+            [this] { common::runGuarded([this] { GridMPDFilterChange(GridMPD); }); });
     connect(GridMPD, &grid::DataGrid::titleClicked, this,
             [this](int column) { common::runGuarded([&] { sortOnTitle(column); }); });
 

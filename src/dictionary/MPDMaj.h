@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <vector>
+
 class QCheckBox;
 class QFrame;
 class QListWidget;
@@ -18,8 +20,9 @@ class Query;
 class Table;
 } // namespace db
 namespace grid {
+class ColumnFilter;
 class DataGrid;
-}
+} // namespace grid
 
 namespace dictionary {
 
@@ -56,9 +59,15 @@ public:
     // Posts a pending edit. Throws when the post is refused: the window then
     // stays open with the edit still pending.
     void FormClose(QObject* sender);
-    // Record filter of MPD while a table is chosen: the entry's Nom_table is
-    // the chosen table's name, compared exactly.
+    // Record filter of MPD, on while a table is chosen or a column filter of
+    // the grid is on: the entry's Nom_table is the chosen table's name,
+    // compared exactly (when a table is chosen), and every filtered grid
+    // column accepts the entry's value.
     bool MPDFilterRecord(db::Dataset& dataSet);
+    // The grid's column filters changed: MPD shows the rows that pass them
+    // and the table choice. A pending edit is stored first; when that is
+    // refused the filters go back to what MPD shows and the error is thrown.
+    void GridMPDFilterChange(QObject* sender);
 
     // The name of the chosen table ("" when all tables are shown).
     const QString& chosenTable() const { return FTableChoisie; }
@@ -79,10 +88,15 @@ private:
     void syncGridToDataset(int row);
     void sortOnTitle(int column);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Switches MPD's record filter on when the table choice or a column
+    // filter needs it, and tests every row again.
+    void applyRecordFilter();
+    std::vector<grid::ColumnFilter> gridFilters() const;
 
     data::TDataRep& m_dataRep;
     db::DatasetModel* m_model = nullptr;
     QString FTableChoisie;
+    std::vector<grid::ColumnFilter> m_appliedFilters;   // the column filters MPD applies now
     bool m_shownOnce = false;
 };
 

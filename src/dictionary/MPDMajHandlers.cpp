@@ -11,6 +11,7 @@
 #include "db/Table.h"
 #include "dictionary/DatasetGuards.h"
 #include "dictionary/Synchronisation.h"
+#include "grid/ColumnFilter.h"
 #include "grid/DataGrid.h"
 #include "grid/GridColumn.h"
 
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QTableView>
 
 namespace dictionary {
@@ -58,12 +60,13 @@ void TStruMajForm::ListeFichierClick(QObject*)
     const int index = ListeFichier->currentRow();
     if (index <= 0) {
         MPD->setIndexFieldNames(QStringLiteral("Nom_Table,Ordre"));
+        // Only the table choice goes; the column filters stay.
         FTableChoisie.clear();
-        MPD->setFiltered(false);
+        applyRecordFilter();
         GridMPD->column(0)->setVisible(true);
     } else {
         FTableChoisie = ListeFichier->item(index)->text();
-        MPD->setFiltered(true);
+        applyRecordFilter();
         GridMPD->column(0)->setVisible(false);
         MPD->setIndexFieldNames(QStringLiteral("Ordre"));
     }
@@ -75,7 +78,22 @@ void TStruMajForm::MajBaseClick(QObject*)
 {
     GridMPD->commitPendingEdit();
     WaitCursor wait;
-    synchronise(*MPD, *MPDChamp, *m_dataRep.TableList, viewCheck->checkState() == Qt::Checked);
+    // The run switches the table choice off (the list keeps its highlight)
+    // and the record filter with it; the column filters apply again after
+    // it, also when it stops on an error, since the grid still shows them.
+    FTableChoisie.clear();
+    try {
+        synchronise(*MPD, *MPDChamp, *m_dataRep.TableList, viewCheck->checkState() == Qt::Checked);
+    } catch (...) {
+        if (MPD->isActive())
+            common::runGuarded([this] { applyRecordFilter(); });
+        throw;
+    }
+    if (!GridMPD->filteredColumns().empty()) {
+        ControlsSuspended suspended(*MPD);
+        applyRecordFilter();
+        MPD->first();
+    }
 }
 
 void TStruMajForm::QuitterClick(QObject*)
@@ -92,7 +110,51 @@ void TStruMajForm::FormClose(QObject*)
 
 bool TStruMajForm::MPDFilterRecord(db::Dataset& dataSet)
 {
-    return dataSet.fieldByName(QStringLiteral("Nom_table"))->asString() == FTableChoisie;
+    if (!FTableChoisie.isEmpty() && dataSet.fieldByName(QStringLiteral("Nom_table"))->asString() != FTableChoisie)
+        return false;
+    for (const grid::GridColumn* col : GridMPD->filteredColumns()) {
+        const db::Field* field = dataSet.fieldByName(col->fieldName());
+        if (!col->acceptsCell(field->displayText(), field->value()))
+            return false;
+    }
+    return true;
+}
+
+std::vector<grid::ColumnFilter> TStruMajForm::gridFilters() const
+{
+    std::vector<grid::ColumnFilter> filters;
+    for (int i = 0; i < GridMPD->columnCount(); ++i)
+        filters.push_back(GridMPD->columnFilter(i));
+    return filters;
+}
+
+void TStruMajForm::applyRecordFilter()
+{
+    const bool on = !FTableChoisie.isEmpty() || !GridMPD->filteredColumns().empty();
+    if (on && MPD->filtered() && MPD->isActive())
+        MPD->setOnFilterRecord([this](db::Dataset& dataSet) { return MPDFilterRecord(dataSet); });   // tests every row again
+    else
+        MPD->setFiltered(on);
+    m_appliedFilters = gridFilters();
+}
+
+void TStruMajForm::GridMPDFilterChange(QObject*)
+{
+    try {
+        GridMPD->commitPendingEdit();
+        if (MPD->isActive())
+            postPending(*MPD);
+    } catch (...) {
+        // The rows stay as they are: so do the titles.
+        const QSignalBlocker quiet(GridMPD);
+        for (int i = 0; i < GridMPD->columnCount() && std::size_t(i) < m_appliedFilters.size(); ++i)
+            GridMPD->setColumnFilter(i, m_appliedFilters[std::size_t(i)]);
+        throw;
+    }
+    ControlsSuspended suspended(*MPD);
+    applyRecordFilter();
+    if (MPD->isActive())
+        MPD->first();
 }
 
 void TStruMajForm::done(int result)

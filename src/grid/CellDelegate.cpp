@@ -5,6 +5,8 @@
 #include "common/ErrorHandler.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace grid {
@@ -123,7 +125,27 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     opt.palette.setColor(QPalette::HighlightedText, cell.text);
     const QWidget* widget = opt.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
+    // The style would put a check box at the left of the cell: the cell is
+    // drawn without it and the box is drawn centred.
+    const bool centredBox = isCheckBoxCell(index) && opt.features.testFlag(QStyleOptionViewItem::HasCheckIndicator);
+    QRect box;
+    if (centredBox) {
+        box = checkBoxRect(opt, index);
+        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    }
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    if (centredBox) {
+        QStyleOptionViewItem check = opt;
+        check.rect = box;
+        check.state &= ~QStyle::State_HasFocus;
+        check.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+        switch (opt.checkState) {
+        case Qt::Checked: check.state |= QStyle::State_On; break;
+        case Qt::PartiallyChecked: check.state |= QStyle::State_NoChange; break;
+        case Qt::Unchecked: check.state |= QStyle::State_Off; break;
+        }
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+    }
 
     const GridOptions o = m_grid->options();
     if (o & (GridOption::ColumnLines | GridOption::RowLines)) {
@@ -136,6 +158,56 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
             painter->drawLine(r.bottomLeft(), r.bottomRight());
         painter->restore();
     }
+}
+
+bool CellDelegate::isCheckBoxCell(const QModelIndex& index) const
+{
+    const GridColumn* col = m_grid->column(index.column());
+    return col && col->checkBox();
+}
+
+QRect CellDelegate::checkBoxRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const QSize size = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget).size();
+    return QStyle::alignedRect(opt.direction, Qt::AlignCenter, size, option.rect);
+}
+
+bool CellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                               const QModelIndex& index)
+{
+    if (!isCheckBoxCell(index))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const Qt::ItemFlags flags = model->flags(index);
+    if (!flags.testFlag(Qt::ItemIsUserCheckable) || !flags.testFlag(Qt::ItemIsEnabled))
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !checkBoxRect(option, index).contains(mouse->position().toPoint()))
+            return false;
+        // The press and a double-click are taken so that only the release toggles.
+        if (event->type() != QEvent::MouseButtonRelease)
+            return true;
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Select)
+            return false;
+        break;
+    }
+    default:
+        return false;
+    }
+    const auto state = Qt::CheckState(index.data(Qt::CheckStateRole).toInt());
+    return model->setData(index, state == Qt::Checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 } // namespace grid

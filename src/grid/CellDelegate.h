@@ -22,6 +22,14 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
 
+    // A check-box cell toggles on a click inside its box (centred in the
+    // cell) and on the space key.
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+    // Where the check box of a check-box cell is drawn: centred in the cell.
+    QRect checkBoxRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     // The in-place editor open now, null when none.
     QWidget* openEditor() const { return m_editor; }
 
@@ -38,6 +46,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
+    bool isCheckBoxCell(const QModelIndex& index) const;
+
     struct Measure {
         int naturalWidth = -1;   // unwrapped size hint, px; -1: not measured yet
         int naturalHeight = 0;

@@ -1,6 +1,7 @@
 #include "grid/ColumnMapModel.h"
 #include "grid/DataGrid.h"
 #include "grid/GridColumn.h"
+#include "grid/TitleHeader.h"
 
 namespace grid {
 
@@ -213,6 +214,8 @@ QVariant ColumnMapModel::headerData(int section, Qt::Orientation orientation, in
         return col->titleColor().isValid() ? QVariant(col->titleColor()) : QVariant();
     case Qt::TextAlignmentRole:
         return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case TitleHeader::FilteredRole:
+        return col->filter().isActive();
     default:
         return {};
     }

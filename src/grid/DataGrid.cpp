@@ -1,7 +1,9 @@
 #include "grid/DataGrid.h"
 #include "grid/CellDelegate.h"
+#include "grid/ColumnFilter.h"
 #include "grid/ColumnMapModel.h"
 #include "grid/ColumnStretch.h"
+#include "grid/FilterPopup.h"
 #include "grid/TitleHeader.h"
 #include "grid/GridColumn.h"
 
@@ -9,8 +11,10 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QTableView>
@@ -66,6 +70,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
         if (logical >= 0 && logical < columnCount())
             emit titleClicked(logical);
     });
+    connect(static_cast<TitleHeader*>(header), &TitleHeader::filterButtonClicked, this,
+            [this](int logical) { showFilterPopup(logical); });
     connect(header, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { showContextMenu(p, true); });
     connect(m_view, &QWidget::customContextMenuRequested, this,
@@ -117,8 +123,11 @@ void DataGrid::clearColumns()
 {
     if (m_columns.empty())
         return;
+    const bool filtered = !filteredColumns().empty();
     m_columns.clear();
     columnChanged(nullptr, Change::Layout);
+    if (filtered)
+        emit filterChanged(-1);
 }
 
 GridColumn* DataGrid::addColumn()
@@ -133,8 +142,11 @@ void DataGrid::removeColumn(int index)
 {
     if (index < 0 || index >= columnCount())
         return;
+    const bool filtered = m_columns[std::size_t(index)]->m_filter.isActive();
     m_columns.erase(m_columns.begin() + index);
     columnChanged(nullptr, Change::Layout);
+    if (filtered)
+        emit filterChanged(-1);
 }
 
 int DataGrid::columnCount() const
@@ -211,8 +223,12 @@ void DataGrid::setTitleFont(const QFont& font)
 
 void DataGrid::setOptions(GridOptions options)
 {
+    const bool filterWasOn = m_options.testFlag(GridOption::AutoFilter);
     m_options = options;
-    QHeaderView* header = m_view->horizontalHeader();
+    auto* header = static_cast<TitleHeader*>(m_view->horizontalHeader());
+    header->setFilterButtons(options.testFlag(GridOption::AutoFilter));
+    if (filterWasOn && !options.testFlag(GridOption::AutoFilter))
+        dropFilters(true);
     header->setVisible(options.testFlag(GridOption::Titles));
     header->setSectionsMovable(options.testFlag(GridOption::ColumnMoving));
     header->setSectionResizeMode(options.testFlag(GridOption::ColumnResize) ? QHeaderView::Interactive
@@ -262,6 +278,105 @@ void DataGrid::setCellPaintHandler(CellPaintHandler handler)
 {
     m_onCellPaint = std::move(handler);
     m_view->viewport()->update();
+}
+
+ColumnFilter DataGrid::columnFilter(int index) const
+{
+    const GridColumn* col = column(index);
+    return col ? col->m_filter : ColumnFilter();
+}
+
+void DataGrid::setColumnFilter(int index, const ColumnFilter& filter)
+{
+    GridColumn* col = column(index);
+    if (!col || col->m_filter == filter)
+        return;
+    col->m_filter = filter;
+    emit m_map->headerDataChanged(Qt::Horizontal, index, index);
+    emit filterChanged(index);
+}
+
+void DataGrid::clearColumnFilters()
+{
+    dropFilters(true);
+}
+
+void DataGrid::dropFilters(bool announce)
+{
+    bool any = false;
+    for (const auto& c : m_columns) {
+        if (c->m_filter.isActive()) {
+            c->m_filter = ColumnFilter();
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    if (m_map->columnCount() > 0)
+        emit m_map->headerDataChanged(Qt::Horizontal, 0, m_map->columnCount() - 1);
+    if (announce)
+        emit filterChanged(-1);
+}
+
+std::vector<const GridColumn*> DataGrid::filteredColumns() const
+{
+    std::vector<const GridColumn*> out;
+    for (const auto& c : m_columns)
+        if (c->m_filter.isActive())
+            out.push_back(c.get());
+    return out;
+}
+
+FilterChoices DataGrid::filterChoices(int index) const
+{
+    FilterChoices choices;
+    const GridColumn* col = column(index);
+    if (!col || index >= m_map->columnCount())
+        return choices;
+    QSet<QString> seen;
+    const int rows = m_map->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        const QModelIndex cell = m_map->index(r, index);
+        const QString text = col->filterText(cell.data(Qt::DisplayRole).toString(), cell.data(Qt::EditRole));
+        if (text.trimmed().isEmpty())
+            choices.hasEmpty = true;
+        else if (!seen.contains(text)) {
+            seen.insert(text);
+            choices.values.append(text);
+        }
+    }
+    sortFilterValues(choices.values);
+    return choices;
+}
+
+FilterPopup* DataGrid::showFilterPopup(int index)
+{
+    GridColumn* col = column(index);
+    if (!col || !m_options.testFlag(GridOption::AutoFilter))
+        return nullptr;
+    if (m_filterPopup)
+        m_filterPopup->close();
+    auto* popup = new FilterPopup(filterChoices(index), col->m_filter, this);
+    m_filterPopup = popup;
+    connect(popup, &FilterPopup::chosen, this, [this, col](const ColumnFilter& filter) {
+        // The column may have moved while the list was open.
+        common::runGuarded([&] {
+            const int at = indexOf(col);
+            if (at >= 0)
+                setColumnFilter(at, filter);
+        });
+    });
+    QHeaderView* header = m_view->horizontalHeader();
+    const QPoint below(std::max(0, header->sectionViewportPosition(index)), header->height());
+    popup->move(header->viewport()->mapToGlobal(below));
+    popup->show();
+    popup->list()->setFocus();
+    return popup;
+}
+
+FilterPopup* DataGrid::filterPopup() const
+{
+    return m_filterPopup.data();
 }
 
 void DataGrid::dropCellPaintHandler()
@@ -358,6 +473,9 @@ void DataGrid::columnChanged(GridColumn* column, Change change)
         emit columnsChanged();
         break;
     case Change::Layout:
+        // An open filter list may name a column that is gone.
+        if (m_filterPopup)
+            m_filterPopup->close();
         rebuildView();
         stretchColumns();
         applyRowHeights();

@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QFlags>
 #include <QFont>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -14,8 +15,11 @@ class QTableView;
 namespace grid {
 
 class GridColumn;
+class ColumnFilter;
 class ColumnMapModel;
 class CellDelegate;
+class FilterPopup;
+struct FilterChoices;
 
 enum class GridOption {
     Titles = 0x01,        // the title row shows
@@ -25,6 +29,7 @@ enum class GridOption {
     ColumnMoving = 0x10,  // the user may move columns by dragging a title
     Editing = 0x20,       // cells are edited in place (double-click, F2 or typing)
     RowStripes = 0x40,    // every other row painted in stripeColor()
+    AutoFilter = 0x80,    // each title has a drop-down button to filter on one of its values
 };
 Q_DECLARE_FLAGS(GridOptions, GridOption)
 
@@ -108,6 +113,27 @@ public:
     // Most text lines one row may grow to when a column wraps its text.
     static constexpr int MaxRowLines = 8;
 
+    // ---- column filter (option AutoFilter). The grid keeps one filter per
+    // column and shows it in the titles; it hides no row itself: the owner
+    // applies the filters where the rows live (a dataset's record filter,
+    // for instance), testing each row with acceptsCell() of the columns
+    // filteredColumns() gives, and reacts to filterChanged(). Switching the
+    // option off clears every filter.
+    ColumnFilter columnFilter(int index) const;   // off when out of range
+    void setColumnFilter(int index, const ColumnFilter& filter);
+    void clearColumnFilters();
+    // Columns whose filter is on, in grid order.
+    std::vector<const GridColumn*> filteredColumns() const;
+    // What the filter of a column can be set to, from the rows the model
+    // shows now.
+    FilterChoices filterChoices(int index) const;
+    // Opens the filter list of a column under its title (what the title's
+    // button does). Returns the list, which deletes itself when it closes;
+    // null when the option is off or the index is out of range.
+    FilterPopup* showFilterPopup(int index);
+    // The filter list open now, null when none.
+    FilterPopup* filterPopup() const;
+
     QColor lineColor() const { return m_lineColor; }
     void setLineColor(const QColor& color);
     QColor stripeColor() const { return m_stripeColor; }
@@ -149,6 +175,8 @@ signals:
     void titleClicked(int index);
     // A column was moved by the user's drag of its title, after the hook accepted it.
     void columnMoved(int from, int to);
+    // The filter of column `index` changed (-1: several columns at once).
+    void filterChanged(int index);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -171,6 +199,7 @@ private:
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     void showContextMenu(const QPoint& viewportPos, bool onHeader);
     void dropCellPaintHandler();
+    void dropFilters(bool announce);
 
     QTableView* m_view = nullptr;
     ColumnMapModel* m_map = nullptr;
@@ -186,6 +215,7 @@ private:
     QColor m_lineColor = QColor(192, 192, 192);
     QColor m_stripeColor = QColor(228, 236, 250);
     QMenu* m_popupMenu = nullptr;
+    QPointer<FilterPopup> m_filterPopup;
     ColumnMovingHandler m_onColumnMoving;
     CellPaintHandler m_onCellPaint;
 };

@@ -2,6 +2,7 @@
 #include "grid/DataGrid.h"
 
 #include <QAbstractItemModel>
+#include <QVariant>
 
 namespace grid {
 
@@ -127,6 +128,18 @@ int GridColumn::index() const
 void GridColumn::setIndex(int p)
 {
     m_grid->moveColumn(index(), p);
+}
+
+QString GridColumn::filterText(const QString& displayText, const QVariant& value) const
+{
+    if (m_checkBox)
+        return value.toBool() ? QStringLiteral("Oui") : QStringLiteral("Non");
+    return displayText;
+}
+
+bool GridColumn::acceptsCell(const QString& displayText, const QVariant& value) const
+{
+    return !m_filter.isActive() || m_filter.accepts(filterText(displayText, value));
 }
 
 } // namespace grid

@@ -1,6 +1,10 @@
 #pragma once
+#include "grid/ColumnFilter.h"
+
 #include <QColor>
 #include <QString>
+
+class QVariant;
 
 class QMenu;
 
@@ -95,6 +99,15 @@ public:
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool on) { m_readOnly = on; }
 
+    // The column's own filter (set through DataGrid::setColumnFilter).
+    const ColumnFilter& filter() const { return m_filter; }
+    // The text a cell of this column shows for the filter, from the cell's
+    // display text and its value: "Oui" or "Non" for a check box (a null
+    // value reads as false), else the display text.
+    QString filterText(const QString& displayText, const QVariant& value) const;
+    // Whether a cell with that display text and value passes the filter.
+    bool acceptsCell(const QString& displayText, const QVariant& value) const;
+
     ColumnReport& report() { return m_report; }
     const ColumnReport& report() const { return m_report; }
 
@@ -119,6 +132,7 @@ private:
     ColumnAlignment m_alignment = ColumnAlignment::Field;
     QMenu* m_popupMenu = nullptr;
     ColumnReport m_report;
+    ColumnFilter m_filter;
 };
 
 } // namespace grid

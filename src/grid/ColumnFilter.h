@@ -1,0 +1,50 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class QAbstractItemModel;
+
+namespace grid {
+
+// The filter of one grid column: off, one shown value, or the empty cells.
+// A cell's shown text is what the grid shows for it (see
+// GridColumn::filterText); comparison is exact, letter case included.
+class ColumnFilter {
+public:
+    ColumnFilter() = default;
+    // Only the cells that show exactly `text`; an empty or blank text means
+    // the empty cells.
+    static ColumnFilter value(const QString& text);
+    // Only the cells that show nothing (or only spaces).
+    static ColumnFilter empty();
+
+    bool isActive() const { return m_active; }
+    bool matchesEmpty() const { return m_active && m_value.isEmpty(); }
+    const QString& text() const { return m_value; }
+
+    // Whether a cell showing `shownText` passes; always true when off.
+    bool accepts(const QString& shownText) const;
+
+    bool operator==(const ColumnFilter& other) const
+    {
+        return m_active == other.m_active && m_value == other.m_value;
+    }
+    bool operator!=(const ColumnFilter& other) const { return !(*this == other); }
+
+private:
+    bool m_active = false;
+    QString m_value;   // empty: the empty cells
+};
+
+// What the filter of a column can be set to: the distinct non-blank shown
+// texts, sorted (numbers in number order, then letters as the user's locale
+// sorts them), and whether some cell is blank.
+struct FilterChoices {
+    QStringList values;
+    bool hasEmpty = false;
+};
+
+// Sorts shown texts for a filter list, in place.
+void sortFilterValues(QStringList& values);
+
+} // namespace grid
