@@ -37,8 +37,8 @@ private:
 };
 
 // What the filter of a column can be set to: the distinct non-blank shown
-// texts, sorted (numbers in number order, then letters as the user's locale
-// sorts them), and whether some cell is blank.
+// texts, sorted (numbers, "1 234,50 €" included, in number order, then
+// texts as the user's locale sorts them), and whether some cell is blank.
 struct FilterChoices {
     QStringList values;
     bool hasEmpty = false;
