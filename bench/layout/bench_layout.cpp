@@ -3,8 +3,15 @@
 //    the release, each dispatched as a real mouse event and followed by the
 //    repaint it causes;
 //  - full re-placements (orientation switch: page, markers, grid, title) with
-//    a 40-column grid stretching over the printable width.
-// Targets: under 1 ms per move event, under 5 ms per full re-placement.
+//    a 40-column grid stretching over the printable width, and how many times
+//    each switch paints the grid and the page: once back to back, and once
+//    more with the event loop left idle after each switch, so that a repaint
+//    deferred to a timer or a late layout pass is counted too.
+// Targets: under 1 ms per move event, under 5 ms per full re-placement, one
+// paint per switch.
+// Instructions per switch: run under
+//   valgrind --tool=callgrind --toggle-collect='*replacementFigures*' bench_layout
+// and divide the total by the number of switches (104, warm-up included).
 #include "SampleWindow.h"
 
 #include "common/Screen.h"
@@ -16,6 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
@@ -55,6 +63,46 @@ double dragFigures(layout::TMainReportForm& form, int moves, double& releaseMs)
     QApplication::processEvents();
     releaseMs = timer.nsecsElapsed() / 1e6;
     return perMove;
+}
+
+// Counts the paint events one widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* watched) : m_watched(watched) { watched->installEventFilter(this); }
+    ~PaintCounter() override { m_watched->removeEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return false;
+    }
+
+private:
+    QWidget* m_watched;
+    int m_count = 0;
+};
+
+struct PaintFigures {
+    double grid = 0;  // paints of the grid's cell area per switch
+    double page = 0;  // paints of the page per switch
+};
+
+// Switches with the event loop left idle for `idleMs` after each one.
+PaintFigures paintsPerSwitch(layout::TMainReportForm& form, int rounds, int idleMs)
+{
+    QTest::qWait(idleMs);
+    PaintCounter grid(form.DbGrid->view()->viewport());
+    PaintCounter page(form.Report);
+    for (int i = 0; i < rounds; ++i) {
+        (i % 2 == 0 ? form.Pay : form.Port)->click();
+        QApplication::processEvents();
+        if (idleMs > 0)
+            QTest::qWait(idleMs);
+    }
+    return {double(grid.count()) / rounds, double(page.count()) / rounds};
 }
 
 double replacementFigures(layout::TMainReportForm& form, int rounds)
@@ -126,15 +174,28 @@ int main(int argc, char** argv)
                 "release with stretch %.3f ms\n", perMoveWide, releaseMs);
 
     replacementFigures(*wide.form, 4);  // warm-up
-    const double perPlacement = replacementFigures(*wide.form, 100);
+    double perPlacement = 0;
+    PaintFigures backToBack;
+    {
+        PaintCounter grid(wide.form->DbGrid->view()->viewport());
+        PaintCounter page(wide.form->Report);
+        perPlacement = replacementFigures(*wide.form, 100);
+        backToBack = {grid.count() / 100.0, page.count() / 100.0};
+    }
     std::printf("full re-placement (orientation switch), 40 stretched columns: %.3f ms each "
                 "(100 switches)\n", perPlacement);
     const Split split = splitFigures(*wide.form, 100);
     std::printf("  of which: page orientation %.3f ms, PlaceMarginMarkers + PlaceGridOnPage %.3f ms,"
                 " events and repaint %.3f ms (grid row-height pass alone %.3f ms)\n",
                 split.orientation, split.placement, split.events, split.rowFit);
-    std::printf("targets: move < 1 ms %s, re-placement < 5 ms %s\n",
+    std::printf("  paints per switch, back to back: grid %.2f, page %.2f\n", backToBack.grid,
+                backToBack.page);
+    const PaintFigures idle = paintsPerSwitch(*wide.form, 20, 30);
+    std::printf("  paints per switch, event loop idle 30 ms after each (20 switches): grid %.2f, "
+                "page %.2f\n", idle.grid, idle.page);
+    std::printf("targets: move < 1 ms %s, re-placement < 5 ms %s, one paint per switch %s\n",
                 perMove < 1.0 && perMoveWide < 1.0 ? "met" : "MISSED",
-                perPlacement < 5.0 ? "met" : "MISSED (see the split: the placement itself is the second figure)");
+                perPlacement < 5.0 ? "met" : "MISSED (see the split: the placement itself is the second figure)",
+                backToBack.grid <= 1.0 && idle.grid <= 1.0 && idle.page <= 1.0 ? "met" : "MISSED");
     return 0;
 }

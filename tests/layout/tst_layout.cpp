@@ -33,6 +33,21 @@ using page::PageValues;
 
 namespace {
 
+// Counts the paint events one widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 constexpr double Ppm96 = 96.0 / 25.4;
 
 // Top-left corner of `w` in the coordinates of `ancestor`.
@@ -72,6 +87,7 @@ private slots:
 
     void gridLines();
     void orientationButtons();
+    void orientationSwitchPaintsOnce();
     void fontDialog_data();
     void fontDialog();
     void columnChooser_data();
@@ -601,6 +617,29 @@ void TestLayout::orientationButtons()
     QCOMPARE(f.RightMargin->x(), common::R(190 * Ppm96) - 8);
     QCOMPARE(f.PanelLeft->height(), 1123);
     QVERIFY(f.FChange);
+}
+
+void TestLayout::orientationSwitchPaintsOnce()
+{
+    // A switch changes the page, the rulers, the bands and the grid: all of it
+    // is painted in one pass, and nothing deferred (a late layout of the
+    // scrolling area, the grid's row-height pass) paints it a second time.
+    TMainReportForm& f = *m_form;
+    openSample();
+    loadGeometry(page::Orientation::Portrait);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTest::qWait(50);
+    for (QToolButton* button : {f.Pay, f.Port}) {
+        PaintCounter grid(f.DbGrid->view()->viewport());
+        PaintCounter page(f.Report);
+        PaintCounter ruler(f.RulerTop);
+        button->click();
+        QTest::qWait(100);
+        QCOMPARE(grid.count, 1);
+        QCOMPARE(page.count, 1);
+        QCOMPARE(ruler.count, 1);
+    }
 }
 
 void TestLayout::fontDialog_data()
