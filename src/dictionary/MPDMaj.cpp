@@ -223,6 +223,7 @@ void TStruMajForm::wireHandlers()
             [this] { common::runGuarded([this] { ListeFichierClick(ListeFichier); }); });
     connect(GridMPD, &grid::DataGrid::filterChanged, this,
             [this] { common::runGuarded([this] { GridMPDFilterChange(GridMPD); }); });
+    GridMPD->setFilterChoicesHandler([this](int index) { return GridMPDFilterChoices(index); });
     connect(GridMPD, &grid::DataGrid::titleClicked, this,
             [this](int column) { common::runGuarded([&] { sortOnTitle(column); }); });
 

@@ -22,6 +22,8 @@ class Table;
 namespace grid {
 class ColumnFilter;
 class DataGrid;
+class GridColumn;
+struct FilterChoices;
 } // namespace grid
 
 namespace dictionary {
@@ -68,6 +70,10 @@ public:
     // and the table choice. A pending edit is stored first; when that is
     // refused the filters go back to what MPD shows and the error is thrown.
     void GridMPDFilterChange(QObject* sender);
+    // The entries of the filter list of grid column `index`: the values of
+    // the rows that the table choice and the other columns' filters let
+    // through. Stores a pending edit first (throws when refused).
+    grid::FilterChoices GridMPDFilterChoices(int index);
 
     // The name of the chosen table ("" when all tables are shown).
     const QString& chosenTable() const { return FTableChoisie; }
@@ -91,12 +97,15 @@ private:
     // Switches MPD's record filter on when the table choice or a column
     // filter needs it, and tests every row again.
     void applyRecordFilter();
+    void setRecordFilter(bool on);
+    bool recordFilterNeeded() const;
     std::vector<grid::ColumnFilter> gridFilters() const;
 
     data::TDataRep& m_dataRep;
     db::DatasetModel* m_model = nullptr;
     QString FTableChoisie;
     std::vector<grid::ColumnFilter> m_appliedFilters;   // the column filters MPD applies now
+    const grid::GridColumn* m_filterLeftAside = nullptr;  // column whose filter MPDFilterRecord skips
     bool m_shownOnce = false;
 };
 

@@ -113,6 +113,8 @@ bool TStruMajForm::MPDFilterRecord(db::Dataset& dataSet)
     if (!FTableChoisie.isEmpty() && dataSet.fieldByName(QStringLiteral("Nom_table"))->asString() != FTableChoisie)
         return false;
     for (const grid::GridColumn* col : GridMPD->filteredColumns()) {
+        if (col == m_filterLeftAside)
+            continue;
         const db::Field* field = dataSet.fieldByName(col->fieldName());
         if (!col->acceptsCell(field->displayText(), field->value()))
             return false;
@@ -128,14 +130,58 @@ std::vector<grid::ColumnFilter> TStruMajForm::gridFilters() const
     return filters;
 }
 
-void TStruMajForm::applyRecordFilter()
+bool TStruMajForm::recordFilterNeeded() const
 {
-    const bool on = !FTableChoisie.isEmpty() || !GridMPD->filteredColumns().empty();
+    if (!FTableChoisie.isEmpty())
+        return true;
+    for (const grid::GridColumn* col : GridMPD->filteredColumns())
+        if (col != m_filterLeftAside)
+            return true;
+    return false;
+}
+
+void TStruMajForm::setRecordFilter(bool on)
+{
     if (on && MPD->filtered() && MPD->isActive())
         MPD->setOnFilterRecord([this](db::Dataset& dataSet) { return MPDFilterRecord(dataSet); });   // tests every row again
     else
         MPD->setFiltered(on);
+}
+
+void TStruMajForm::applyRecordFilter()
+{
+    setRecordFilter(recordFilterNeeded());
     m_appliedFilters = gridFilters();
+}
+
+grid::FilterChoices TStruMajForm::GridMPDFilterChoices(int index)
+{
+    const grid::GridColumn* col = GridMPD->column(index);
+    if (!col || !MPD->isActive() || !recordFilterNeeded())
+        return GridMPD->filterChoices(index);
+    GridMPD->commitPendingEdit();
+    postPending(*MPD);
+    // MPD shows for a moment the rows that pass every restriction but this
+    // column's filter; the current row stays current (it passes both).
+    ControlsSuspended suspended(*MPD);
+    grid::FilterChoicesBuilder choices;
+    m_filterLeftAside = col;
+    try {
+        setRecordFilter(recordFilterNeeded());
+        const db::Field* field = MPD->fieldByName(col->fieldName());
+        const int at = field->index();
+        for (int row = 0; row < MPD->recordCount(); ++row) {
+            const QVariant value = MPD->valueAt(row, at);
+            choices.add(col->filterText(field->displayTextFor(value), value));
+        }
+    } catch (...) {
+        m_filterLeftAside = nullptr;
+        setRecordFilter(recordFilterNeeded());
+        throw;
+    }
+    m_filterLeftAside = nullptr;
+    setRecordFilter(recordFilterNeeded());
+    return choices.take();
 }
 
 void TStruMajForm::GridMPDFilterChange(QObject*)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace grid {
@@ -28,6 +29,25 @@ bool ColumnFilter::accepts(const QString& shownText) const
     if (m_value.isEmpty())
         return shownText.trimmed().isEmpty();
     return shownText == m_value;
+}
+
+void FilterChoicesBuilder::add(const QString& shownText)
+{
+    if (shownText.trimmed().isEmpty()) {
+        m_choices.hasEmpty = true;
+        return;
+    }
+    if (m_seen.contains(shownText))
+        return;
+    m_seen.insert(shownText);
+    m_choices.values.append(shownText);
+}
+
+FilterChoices FilterChoicesBuilder::take()
+{
+    sortFilterValues(m_choices.values);
+    m_seen.clear();
+    return std::exchange(m_choices, FilterChoices());
 }
 
 namespace {

@@ -1,8 +1,7 @@
 #pragma once
+#include <QSet>
 #include <QString>
 #include <QStringList>
-
-class QAbstractItemModel;
 
 namespace grid {
 
@@ -42,6 +41,18 @@ private:
 struct FilterChoices {
     QStringList values;
     bool hasEmpty = false;
+};
+
+// Gathers the choices from the shown texts of a column's cells, one by one.
+class FilterChoicesBuilder {
+public:
+    void add(const QString& shownText);
+    // The distinct texts, sorted, and whether one was blank.
+    FilterChoices take();
+
+private:
+    FilterChoices m_choices;
+    QSet<QString> m_seen;
 };
 
 // Sorts shown texts for a filter list, in place.

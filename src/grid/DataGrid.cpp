@@ -14,7 +14,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScrollBar>
-#include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QTableView>
@@ -71,7 +70,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
             emit titleClicked(logical);
     });
     connect(static_cast<TitleHeader*>(header), &TitleHeader::filterButtonClicked, this,
-            [this](int logical) { showFilterPopup(logical); });
+            [this](int logical) { common::runGuarded([&] { showFilterPopup(logical); }); });
     connect(header, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { showContextMenu(p, true); });
     connect(m_view, &QWidget::customContextMenuRequested, this,
@@ -329,24 +328,16 @@ std::vector<const GridColumn*> DataGrid::filteredColumns() const
 
 FilterChoices DataGrid::filterChoices(int index) const
 {
-    FilterChoices choices;
+    FilterChoicesBuilder choices;
     const GridColumn* col = column(index);
     if (!col || index >= m_map->columnCount())
-        return choices;
-    QSet<QString> seen;
+        return choices.take();
     const int rows = m_map->rowCount();
     for (int r = 0; r < rows; ++r) {
         const QModelIndex cell = m_map->index(r, index);
-        const QString text = col->filterText(cell.data(Qt::DisplayRole).toString(), cell.data(Qt::EditRole));
-        if (text.trimmed().isEmpty())
-            choices.hasEmpty = true;
-        else if (!seen.contains(text)) {
-            seen.insert(text);
-            choices.values.append(text);
-        }
+        choices.add(col->filterText(cell.data(Qt::DisplayRole).toString(), cell.data(Qt::EditRole)));
     }
-    sortFilterValues(choices.values);
-    return choices;
+    return choices.take();
 }
 
 FilterPopup* DataGrid::showFilterPopup(int index)
@@ -356,7 +347,8 @@ FilterPopup* DataGrid::showFilterPopup(int index)
         return nullptr;
     if (m_filterPopup)
         m_filterPopup->close();
-    auto* popup = new FilterPopup(filterChoices(index), col->m_filter, this);
+    const FilterChoices choices = m_filterChoices ? m_filterChoices(index) : filterChoices(index);
+    auto* popup = new FilterPopup(choices, col->m_filter, this);
     m_filterPopup = popup;
     connect(popup, &FilterPopup::chosen, this, [this, col](const ColumnFilter& filter) {
         // The column may have moved while the list was open.

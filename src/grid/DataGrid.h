@@ -127,9 +127,15 @@ public:
     // What the filter of a column can be set to, from the rows the model
     // shows now.
     FilterChoices filterChoices(int index) const;
+    // Where the list of a column's filter takes its entries, instead of
+    // filterChoices(): an owner that filters its rows knows which rows the
+    // other columns' filters let through, the column's own left aside.
+    using FilterChoicesHandler = std::function<FilterChoices(int index)>;
+    void setFilterChoicesHandler(FilterChoicesHandler handler) { m_filterChoices = std::move(handler); }
     // Opens the filter list of a column under its title (what the title's
     // button does). Returns the list, which deletes itself when it closes;
-    // null when the option is off or the index is out of range.
+    // null when the option is off or the index is out of range. An
+    // exception of the choices handler is thrown on, and no list opens.
     FilterPopup* showFilterPopup(int index);
     // The filter list open now, null when none.
     FilterPopup* filterPopup() const;
@@ -218,6 +224,7 @@ private:
     QPointer<FilterPopup> m_filterPopup;
     ColumnMovingHandler m_onColumnMoving;
     CellPaintHandler m_onCellPaint;
+    FilterChoicesHandler m_filterChoices;
 };
 
 } // namespace grid
