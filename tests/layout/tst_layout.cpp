@@ -629,6 +629,8 @@ void TestLayout::orientationSwitchPaintsOnce()
     loadGeometry(page::Orientation::Portrait);
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
+    // No blinking caret in the title edit while paints are counted.
+    f.Port->setFocus();
     QTest::qWait(50);
     for (QToolButton* button : {f.Pay, f.Port}) {
         PaintCounter grid(f.DbGrid->view()->viewport());
