@@ -111,8 +111,10 @@ void TitleHeader::paintSection(QPainter* painter, const QRect& rect, int logical
         QStyleOption arrow;
         arrow.initFrom(this);
         arrow.rect = button.adjusted(2, 2, -2, -2);
-        arrow.palette.setColor(QPalette::ButtonText, filtered ? palette().color(QPalette::HighlightedText)
-                                                              : palette().color(QPalette::WindowText));
+        const QColor ink = filtered ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::WindowText);
+        arrow.palette.setColor(QPalette::ButtonText, ink);
+        arrow.palette.setColor(QPalette::WindowText, ink);
+        arrow.palette.setColor(QPalette::Text, ink);
         style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, this);
         textRect.setRight(button.left() - kButtonGap);
     }
