@@ -331,12 +331,7 @@ void ReportLayouter::settle(LayoutCursor& c) const
         case Step::RowBody:
             // Rows hidden (a summary report): they still count in the totals.
             positionAt(c.row);
-            for (int i = 0; i < m_columns.size(); ++i)
-                if (m_columns[i].total) {
-                    const double v = m_rows->value(m_columns[i].field).toDouble();
-                    c.groupSums[i] += v;
-                    c.grandSums[i] += v;
-                }
+            addRowToSums(c);
             ++c.row;
             c.step = Step::NextRow;
             break;
@@ -350,6 +345,16 @@ void ReportLayouter::settle(LayoutCursor& c) const
             return;
         }
     }
+}
+
+void ReportLayouter::addRowToSums(LayoutCursor& c) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].total) {
+            const double v = m_rows->value(m_columns[i].field).toDouble();
+            c.groupSums[i] += v;
+            c.grandSums[i] += v;
+        }
 }
 
 QString ReportLayouter::cellText(const Column& column) const
@@ -573,12 +578,7 @@ void ReportLayouter::layoutPage(LayoutCursor& c, Page* out) const
             } else {
                 positionAt(c.row);
             }
-            for (int i = 0; i < m_columns.size(); ++i)
-                if (m_columns[i].total) {
-                    const double v = m_rows->value(m_columns[i].field).toDouble();
-                    c.groupSums[i] += v;
-                    c.grandSums[i] += v;
-                }
+            addRowToSums(c);
             ++c.row;
             c.step = Step::NextRow;
             break;

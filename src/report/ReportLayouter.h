@@ -87,6 +87,9 @@ private:
     void settle(LayoutCursor& c) const;
     bool stepVisible(const LayoutCursor& c) const;
     double rowHeight() const;
+    // Adds the current row's values to the group and grand sums of the
+    // total columns.
+    void addRowToSums(LayoutCursor& c) const;
     QString cellText(const Column& column) const;
     QString slotText(const Slot& slot, int pageNumber, bool rowAvailable) const;
     qint64 pageRow(const LayoutCursor& c) const;
