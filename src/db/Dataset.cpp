@@ -232,7 +232,7 @@ void Dataset::fetchRows(int count)
     if (!m_sortFields.empty() && firstShown == 0)
         sortShown();
     m_posDirty = true;
-    if (m_shown.size() > firstShown && isActive() && emitting())
+    if (m_shown.size() > firstShown && isActive() && !m_reloading && emitting())
         emit rowsFetched(int(firstShown), int(m_shown.size()) - 1);
 }
 
@@ -299,9 +299,14 @@ void Dataset::refresh()
     const QVariant key = (m_idIndex >= 0 && m_current >= 0) ? m_rows[m_shown[m_current]][m_idIndex] : QVariant();
     const int position = m_current;
     releaseRows();
+    // The rows read again are announced once, by the reset below, not as
+    // rows fetched on top of the ones the views still hold.
+    m_reloading = true;
     try {
         load();
+        m_reloading = false;
     } catch (...) {
+        m_reloading = false;
         setState(State::Inactive);
         if (emitting()) {
             emit closed();

@@ -235,6 +235,7 @@ private:
     QString m_locateFields;           // last look-up's field names, resolved below
     std::vector<int> m_locateColumns;
     int m_disableCount = 0;
+    bool m_reloading = false;         // refresh() is reading the rows again
 
     friend class LocateIndex;
 };

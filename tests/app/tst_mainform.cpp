@@ -43,7 +43,7 @@ void runScript(const QString& path, const QString& script)
 
 QString storedTablesScript()
 {
-    QFile f(qEnvironmentVariable("TABULON_SOURCE_DIR") + QStringLiteral("/sql/sqlite/tables.sql"));
+    QFile f(fixtures::sqlFolder() + QStringLiteral("/sqlite/tables.sql"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());

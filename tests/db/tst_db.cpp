@@ -507,6 +507,7 @@ private slots:
     void sqlServerStatements();
     void odbcFailsCleanly();
     void modelFollowsDataset();
+    void refreshAnnouncesOneReset();
 };
 
 void TestDb::behaviour_data()
@@ -769,6 +770,29 @@ void TestDb::odbcFailsCleanly()
         QVERIFY(!err.message().isEmpty());
     }
     QVERIFY(!c.isOpen());
+}
+
+void TestDb::refreshAnnouncesOneReset()
+{
+    // Given an open table whose rows views already show,
+    fixtures::TempDatabase fixture{Backend::Sqlite};
+    TABULON_CREATE_DB(fixture);
+    db::Connection connection(fixture.settings());
+    connection.open();
+    connection.exec("INSERT INTO ParaMPD (Nom_table, Ordre) VALUES ('a', 3), ('b', 6)");
+    db::Table t(&connection);
+    t.setTableName("ParaMPD");
+    t.open();
+    connection.exec("INSERT INTO ParaMPD (Nom_table, Ordre) VALUES ('c', 9)");
+    QSignalSpy fetched(&t, &db::Dataset::rowsFetched);
+    QSignalSpy resets(&t, &db::Dataset::layoutReset);
+    // when it is refreshed,
+    t.refresh();
+    // then the rows read again come as one reset, never as rows fetched on
+    // top of those the views still hold.
+    QCOMPARE(t.recordCount(), 3);
+    QCOMPARE(fetched.count(), 0);
+    QCOMPARE(resets.count(), 1);
 }
 
 void TestDb::modelFollowsDataset()
