@@ -24,7 +24,7 @@ QString SqliteDialect::databasePath(const ConnectionSettings& s)
 void SqliteDialect::checkBeforeOpen(const ConnectionSettings& s) const
 {
     if (s.database.trimmed().isEmpty())
-        throw DbError(QStringLiteral("unable to open database file: aucun nom de base de données"));
+        throw DbError(QStringLiteral("Aucun nom de base de données n'est indiqué."));
 }
 
 void SqliteDialect::configure(QSqlDatabase& db, const ConnectionSettings& settings) const

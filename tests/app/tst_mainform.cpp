@@ -60,6 +60,7 @@ private slots:
     void cleanup();
     void connectionFillsTableList();
     void secondPressGivesSameResult();
+    void unknownDatabaseKeepsPreviousList_data();
     void unknownDatabaseKeepsPreviousList();
     void missingCatalogueGoesToErrorHandler();
     void catalogueGridShowsDefinitionsByName();
@@ -141,20 +142,30 @@ void TestMainForm::secondPressGivesSameResult()
     QVERIFY(m_dialogs->errors.isEmpty());
 }
 
+void TestMainForm::unknownDatabaseKeepsPreviousList_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown name") << "Inconnue" << "unable to open database file";
+    QTest::newRow("no name") << "  " << "Aucun nom de base de données n'est indiqué.";
+}
+
 void TestMainForm::unknownDatabaseKeepsPreviousList()
 {
+    QFETCH(QString, database);
+    QFETCH(QString, message);
     connectTo("Base1");
     const QStringList before = m_dataRep->TableList->toStringList();
-    connectTo("Inconnue");
+    connectTo(database);
     QCOMPARE(m_dialogs->messages.size(), 1);
-    QVERIFY2(m_dialogs->messages.first().contains("unable to open database file"),
-             qPrintable(m_dialogs->messages.first()));
+    QVERIFY2(m_dialogs->messages.first().contains(message), qPrintable(m_dialogs->messages.first()));
     QVERIFY(m_dialogs->errors.isEmpty());
     QCOMPARE(m_dataRep->TableList->toStringList(), before);
     QVERIFY(!m_dataRep->MSConnection->isOpen());
     QVERIFY(!m_dataRep->ReportSystem->isActive());
     QCOMPARE(m_form->GridEtat->view()->model()->rowCount(), 0);
-    QVERIFY(!QFile::exists(dbPath("Inconnue")));
+    if (!database.trimmed().isEmpty())
+        QVERIFY(!QFile::exists(dbPath(database)));   // no empty file made
     // The next good connection works as the first did.
     connectTo("Base2");
     QVERIFY(m_dataRep->TableList->contains("Factures"));
