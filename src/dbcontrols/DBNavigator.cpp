@@ -1,4 +1,5 @@
 #include "dbcontrols/DBNavigator.h"
+#include "dbcontrols/FieldDataLink.h"
 
 #include "common/Dialogs.h"
 #include "common/ErrorHandler.h"
@@ -57,55 +58,25 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)
         m_buttons[i] = b;
     }
     setFixedSize(NavigatorWidth, NavigatorHeight);
+    m_link = new FieldDataLink(this);
+    connect(m_link, &FieldDataLink::dataChanged, this, &DBNavigator::updateButtons);
     updateButtons();
 }
 
 db::DataSource* DBNavigator::dataSource() const
 {
-    return m_source;
+    return m_link->dataSource();
 }
 
 void DBNavigator::setDataSource(db::DataSource* source)
 {
-    if (source == m_source)
-        return;
-    if (m_sourceConnection)
-        disconnect(m_sourceConnection);
-    m_source = source;
-    if (source)
-        m_sourceConnection = connect(source, &db::DataSource::datasetChanged, this,
-                                     [this](db::Dataset* ds) { attach(ds); });
-    attach(source ? source->dataset() : nullptr);
-}
-
-void DBNavigator::attach(db::Dataset* dataset)
-{
-    if (m_dataset)
-        disconnect(m_dataset, nullptr, this, nullptr);
-    m_dataset = dataset;
-    if (dataset) {
-        using D = db::Dataset;
-        auto refresh = [this] {
-            if (m_dataset && !m_dataset->controlsDisabled())
-                updateButtons();
-        };
-        connect(dataset, &D::opened, this, refresh);
-        connect(dataset, &D::closed, this, refresh);
-        connect(dataset, &D::stateChanged, this, refresh);
-        connect(dataset, &D::currentChanged, this, refresh);
-        connect(dataset, &D::rowInserted, this, refresh);
-        connect(dataset, &D::rowRemoved, this, refresh);
-        connect(dataset, &D::rowsFetched, this, refresh);
-        connect(dataset, &D::layoutReset, this, refresh);
-        connect(dataset, &D::controlsResumed, this, refresh);
-        connect(dataset, &QObject::destroyed, this, [this] { updateButtons(); });
-    }
+    m_link->setDataSource(source);
     updateButtons();
 }
 
 void DBNavigator::updateButtons()
 {
-    db::Dataset* ds = m_dataset;
+    db::Dataset* ds = m_link->dataset();
     const bool active = ds && ds->isActive();
     const bool canModify = active && qobject_cast<db::Table*>(ds) != nullptr;
     const bool editing = active && (ds->state() == db::Dataset::State::Edit
@@ -136,7 +107,7 @@ void DBNavigator::BtnClick(Button which)
 
 void DBNavigator::runAction(Button which)
 {
-    db::Dataset* ds = m_dataset;
+    db::Dataset* ds = m_link->dataset();
     if (!ds)
         return;
     switch (which) {

@@ -1,5 +1,4 @@
 #pragma once
-#include <QPointer>
 #include <QWidget>
 #include <array>
 
@@ -11,6 +10,8 @@ class Dataset;
 } // namespace db
 
 namespace dbcontrols {
+
+class FieldDataLink;
 
 // Record navigator, 240 x 25 px: ten picture buttons that move through the
 // rows of the dataset behind a data source and edit it. A button is enabled
@@ -42,14 +43,12 @@ public:
     void BtnClick(Button which);
 
 private:
-    void attach(db::Dataset* dataset);
     void runAction(Button which);
     void updateButtons();
 
     std::array<QToolButton*, ButtonCount> m_buttons{};
-    QPointer<db::DataSource> m_source;
-    QPointer<db::Dataset> m_dataset;
-    QMetaObject::Connection m_sourceConnection;
+    // Follows the dataset behind the data source; no field is bound.
+    FieldDataLink* m_link = nullptr;
 };
 
 } // namespace dbcontrols

@@ -63,6 +63,7 @@ void FieldDataLink::attach(db::Dataset* dataset)
             if (m_dataset && position == m_dataset->recNo())
                 notify();
         });
+        connect(dataset, &D::rowsFetched, this, &FieldDataLink::notify);
         connect(dataset, &D::layoutReset, this, &FieldDataLink::notify);
         connect(dataset, &D::controlsResumed, this, &FieldDataLink::notify);
         connect(dataset, &QObject::destroyed, this, &FieldDataLink::notify);

@@ -14,8 +14,9 @@ namespace dbcontrols {
 
 // Ties one control to a field, found by name, of the dataset behind a data
 // source. It tells the control when to show the field again (the current row
-// moved, the row changed, the dataset opened or closed, its bound controls
-// resumed) and writes the control's edits into the field.
+// moved, the row changed, rows were fetched, the dataset opened or closed,
+// its bound controls resumed) and writes the control's edits into the field.
+// With no field name it only follows the dataset (the record navigator).
 //
 // While the dataset's bound controls are suspended nothing is reported; the
 // control is refreshed once when they resume. A write made by the control
