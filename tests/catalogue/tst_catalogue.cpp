@@ -123,19 +123,9 @@ private:
 bool TestCatalogue::start(Backend backend)
 {
     m_db = std::make_unique<fixtures::TempDatabase>(backend);
-    QString whyNot;
-    if (!m_db->create(&whyNot)) {
-        if (backend == Backend::Sqlite || fixtures::postgresRequired())
-            QTest::qFail(qPrintable(whyNot), __FILE__, __LINE__);
-        else
-            QTest::qSkip(qPrintable(whyNot), __FILE__, __LINE__);
+    if (!fixtures::createWith(*m_db, {"CREATE TABLE Clients (Num integer, Nom varchar(30))",
+                                      "CREATE TABLE Villes (Nom varchar(30))"}))
         return false;
-    }
-    if (!m_db->execAside("CREATE TABLE Clients (Num integer, Nom varchar(30))").isEmpty()
-        || !m_db->execAside("CREATE TABLE Villes (Nom varchar(30))").isEmpty()) {
-        QTest::qFail("tables des tests", __FILE__, __LINE__);
-        return false;
-    }
     m_dm = std::make_unique<data::TDataRep>(m_db->settings());
     m_main = std::make_unique<app::TmainForm>(*m_dm);
     m_main->ComboDatabase->setCurrentText(m_db->settings().database);

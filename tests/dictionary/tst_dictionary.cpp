@@ -128,21 +128,8 @@ private:
 bool TestDictionary::start(Backend backend, const QStringList& setup, const QStringList& tables)
 {
     m_db = std::make_unique<fixtures::TempDatabase>(backend);
-    QString whyNot;
-    if (!m_db->create(&whyNot)) {
-        if (backend == Backend::Sqlite || fixtures::postgresRequired())
-            QTest::qFail(qPrintable(whyNot), __FILE__, __LINE__);
-        else
-            QTest::qSkip(qPrintable(whyNot), __FILE__, __LINE__);
+    if (!fixtures::createWith(*m_db, setup))
         return false;
-    }
-    for (const QString& sql : setup) {
-        const QString error = m_db->execAside(sql);
-        if (!error.isEmpty()) {
-            QTest::qFail(qPrintable(sql + " : " + error), __FILE__, __LINE__);
-            return false;
-        }
-    }
     m_dm = std::make_unique<data::TDataRep>(m_db->settings());
     m_dm->MSConnection->open();
     for (const QString& t : tables)

@@ -77,18 +77,8 @@ private:
     bool start(const QStringList& setup)
     {
         m_db = std::make_unique<fixtures::TempDatabase>(Backend::Sqlite);
-        QString whyNot;
-        if (!m_db->create(&whyNot)) {
-            QTest::qFail(qPrintable(whyNot), __FILE__, __LINE__);
+        if (!fixtures::createWith(*m_db, setup))
             return false;
-        }
-        for (const QString& sql : setup) {
-            const QString error = m_db->execAside(sql);
-            if (!error.isEmpty()) {
-                QTest::qFail(qPrintable(sql + " : " + error), __FILE__, __LINE__);
-                return false;
-            }
-        }
         m_dm = std::make_unique<data::TDataRep>(m_db->settings());
         m_dm->MSConnection->open();
         m_dm->TableList->append("Clients");

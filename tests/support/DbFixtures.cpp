@@ -192,4 +192,24 @@ QString TempDatabase::execAside(const QString& sql)
     return error;
 }
 
+bool createWith(TempDatabase& db, const QStringList& setup)
+{
+    QString whyNot;
+    if (!db.create(&whyNot)) {
+        if (db.backend() == Backend::Sqlite || postgresRequired())
+            QTest::qFail(qPrintable(whyNot), __FILE__, __LINE__);
+        else
+            QTest::qSkip(qPrintable(whyNot), __FILE__, __LINE__);
+        return false;
+    }
+    for (const QString& sql : setup) {
+        const QString error = db.execAside(sql);
+        if (!error.isEmpty()) {
+            QTest::qFail(qPrintable(sql + " : " + error), __FILE__, __LINE__);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace fixtures

@@ -6,6 +6,7 @@
 #include "db/ConnectionSettings.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtTest/QTest>
 #include <memory>
 
@@ -47,6 +48,12 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_pgDatabase;
 };
+
+// Creates `db` and runs the `setup` statements on it, for tests that cannot
+// use TABULON_CREATE_DB (a helper returning bool). On failure reports it as
+// the macro does (a skip for an unreachable PostgreSQL that is not required)
+// and returns false; the test function must then return.
+bool createWith(TempDatabase& db, const QStringList& setup = {});
 
 // Runs the statements of an SQL script (separated by ";" at the end of a
 // line) on the Qt Sql connection named `connectionName`. Returns the first
