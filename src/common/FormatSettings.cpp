@@ -1,6 +1,7 @@
 #include "common/FormatSettings.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace common {
@@ -54,7 +55,9 @@ QString formatCurrency(double value, const FormatSettings& fs)
     case 2: out = fs.currencyString + u' ' + number; break;
     default: out = number + u' ' + fs.currencyString; break;
     }
-    return value < 0 && std::fabs(value) >= 0.5 * std::pow(10.0, -decimals) ? u'-' + out : out;
+    // A value that rounds to zero is not negative.
+    const bool negative = value < 0 && digits.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return negative ? u'-' + out : out;
 }
 
 } // namespace common

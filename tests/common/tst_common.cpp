@@ -20,6 +20,8 @@ private slots:
     void strToInt();
     void picture_data();
     void picture();
+    void currency_data();
+    void currency();
     void errorHandlerShowsMessageAndGoesOn();
 };
 
@@ -137,6 +139,32 @@ void TestCommon::picture()
     common::FormatSettings fs;
     fs.decimalSeparator = u',';
     QCOMPARE(common::formatPicture(value, picture, fs), expected);
+}
+
+void TestCommon::currency_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("symbol after, spaced") << 1234.5 << 3 << "1 234,50 €";
+    QTest::newRow("millions") << 1234567.891 << 3 << "1 234 567,89 €";
+    QTest::newRow("negative") << -1234.5 << 3 << "-1 234,50 €";
+    QTest::newRow("negative rounding to zero") << -0.001 << 3 << "0,00 €";
+    QTest::newRow("symbol first") << 12.0 << 0 << "€12,00";
+    QTest::newRow("symbol after, joined") << 12.0 << 1 << "12,00€";
+}
+
+void TestCommon::currency()
+{
+    QFETCH(double, value);
+    QFETCH(int, format);
+    QFETCH(QString, expected);
+    common::FormatSettings fs;
+    fs.decimalSeparator = u',';
+    fs.thousandSeparator = u' ';
+    fs.currencyString = QStringLiteral("€");
+    fs.currencyFormat = format;
+    QCOMPARE(common::formatCurrency(value, fs), expected);
 }
 
 void TestCommon::errorHandlerShowsMessageAndGoesOn()
