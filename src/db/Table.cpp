@@ -10,6 +10,22 @@
 
 namespace db {
 
+namespace {
+
+// Runs an update or delete by key: it must touch exactly one row, else the
+// row was changed or deleted by someone else and nothing is reported as done.
+void execOnOneRow(QSqlQuery& q)
+{
+    if (!q.exec())
+        throw DbError::fromSql(q.lastError());
+    const int affected = q.numRowsAffected();
+    q.finish();
+    if (affected != 1)
+        throw DbError(msg::rowNotFound(affected));
+}
+
+} // namespace
+
 Table::Table(Connection* connection, QObject* parent) : Dataset(connection, parent)
 {
 }
@@ -147,12 +163,7 @@ void Table::writeUpdate(const Row& before, const Row& values, const std::vector<
     for (int i : indexes)
         q.bindValue(k++, d.toDatabase(values[i], field(i)->type()));
     q.bindValue(k, key);
-    if (!q.exec())
-        throw DbError::fromSql(q.lastError());
-    const int affected = q.numRowsAffected();
-    q.finish();
-    if (affected != 1)
-        throw DbError(msg::rowNotFound(affected));
+    execOnOneRow(q);
 }
 
 void Table::writeDelete(const Row& row)
@@ -163,12 +174,7 @@ void Table::writeDelete(const Row& row)
     QSqlQuery& q = cachedStatement(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                                        .arg(d.quoteIdentifier(m_tableName), d.quoteIdentifier(keyName())));
     q.bindValue(0, key);
-    if (!q.exec())
-        throw DbError::fromSql(q.lastError());
-    const int affected = q.numRowsAffected();
-    q.finish();
-    if (affected != 1)
-        throw DbError(msg::rowNotFound(affected));
+    execOnOneRow(q);
 }
 
 } // namespace db
