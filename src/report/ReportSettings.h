@@ -107,6 +107,10 @@ struct ReportSettings {
     ReportOptions options;
     // Rows are grouped by the value of this expression; empty: no grouping.
     QString groupExpression;
+    // A line printed after everything else, at the end of the report (after
+    // the grand totals), left-aligned in the printable width in the page
+    // header's lettering; empty: nothing.
+    QString closingNote;
     PreviewSettings preview;
 };
 
