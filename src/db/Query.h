@@ -18,11 +18,21 @@ public:
     void setSql(const QStringList& lines);  // closes the query first
     QString statement() const;              // the lines joined by "\n"
 
+    // Tells rows left out by the statement's "TOP n": while on, the query
+    // asks the database for n + 1 rows, keeps the first n, and
+    // rowsLeftOut() says whether there was one more. A statement without
+    // TOP is not changed. Set before opening.
+    void setDetectRowsLeftOut(bool on);
+    bool detectRowsLeftOut() const { return m_detectRowsLeftOut; }
+    bool rowsLeftOut() const { return capLeftRowsOut(); }
+
 protected:
     QString selectStatement() const override;
+    int rowCap() const override;
 
 private:
     QStringList m_lines;
+    bool m_detectRowsLeftOut = false;
 };
 
 } // namespace db
