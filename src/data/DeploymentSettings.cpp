@@ -19,4 +19,9 @@ db::ConnectionSettings deploymentSettings()
     return s;
 }
 
+int reportRowLimit()
+{
+    return TABULON_DEPLOY_ROW_LIMIT;
+}
+
 } // namespace data

@@ -8,4 +8,8 @@ namespace data {
 // read from the environment or a file.
 db::ConnectionSettings deploymentSettings();
 
+// Most rows a report prints ("Select top <limit> * "); 0 for no limit.
+// Fixed at build time (TABULON_REPORT_ROW_LIMIT).
+int reportRowLimit();
+
 } // namespace data
