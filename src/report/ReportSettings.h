@@ -74,6 +74,8 @@ struct PreviewSettings {
     int formHeight = 700;  // px
     int formWidth = 900;   // px
     bool showThumbs = true;
+    // A line under the pages (rows left out, say); empty: no line.
+    QString status;
 };
 
 struct ReportBands {

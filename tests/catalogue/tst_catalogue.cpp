@@ -15,6 +15,9 @@
 #include "dbcontrols/DBMemo.h"
 #include "dbcontrols/DBNavigator.h"
 #include "grid/DataGrid.h"
+#include "grid/GridColumn.h"
+#include "layout/GridReport.h"
+#include "layout/MainReport.h"
 #include "support/DbFixtures.h"
 #include "support/ScriptedDialogs.h"
 
@@ -22,7 +25,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -87,6 +92,8 @@ private slots:
     void refusedPostKeepsWindowOpen();
     void failuresEndOperationCleanly_data();
     void failuresEndOperationCleanly();
+    void copyAfterSaveCopiesSavedLayout_data() { addBackendRows(); }
+    void copyAfterSaveCopiesSavedLayout();
 
 private:
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -571,4 +578,51 @@ void TestCatalogue::failuresEndOperationCleanly()
 }
 
 QTEST_MAIN(TestCatalogue)
+void TestCatalogue::copyAfterSaveCopiesSavedLayout()
+{
+    QFETCH(int, backend);
+    START(Backend(backend));
+    const QTemporaryDir exportDir;
+    layout::GridReport::setDesignBasePath(exportDir.path() + QStringLiteral("/Report"));
+    // Given a definition over Clients, both its columns shown by default
+    exec("INSERT INTO ParaMPD (Nom_table, Field_name, Field_type, Field_len, Field_dec, Titre, Defaut, "
+         "Currency, Ordre) VALUES ('Clients', 'Num', 'N', 6, 0, 'Numéro', true, false, 1), "
+         "('Clients', 'Nom', 'C', 30, 0, 'Nom', true, false, 2)");
+    exec("INSERT INTO ParaReportSystem (Nom, Titre, Premier_fi, second_fi, from_, Portrait, Grille, LigneWrap, "
+         "MargeG, MargeD, MargeH, PoliceName, PoliceTail) "
+         "VALUES ('Clients', 'Avant', 'Clients', ' ', 'Clients', true, true, false, 10, 10, 10, 'Arial', 8)");
+    catalogue().refresh();
+    QVERIFY(catalogue().locate(QStringLiteral("Nom"), QStringLiteral("Clients")));
+    const QVariant sourceId = column("ID");
+
+    // When its layout is changed and saved in the layout window
+    m_dialogs->onModal = [&](QDialog& dialog) {
+        if (auto* form = qobject_cast<layout::TMainReportForm*>(&dialog)) {
+            form->DbGrid->findColumn(QStringLiteral("Num"), Qt::CaseSensitive)->setVisible(false);
+            form->TitreRapport->setText(QStringLiteral("Après"));
+            form->SaveReport->click();
+        }
+        return int(QDialog::Rejected);
+    };
+    m_main->BtnModif->click();
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
+
+    // the catalogue shows the saved layout on the same definition
+    QCOMPARE(column("ID"), sourceId);
+    QCOMPARE(column("Titre").toString(), QStringLiteral("Après"));
+    QCOMPARE(column("ListeChamp").toString(), QStringLiteral("Nom"));
+
+    // and a copy made right away copies it
+    m_main->CopyReport->click();
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
+    QVERIFY(column("ID") != sourceId);
+    QVERIFY(reread(column("ID")));
+    QCOMPARE(column("Nom").toString(), QStringLiteral("Clients"));
+    QCOMPARE(column("Titre").toString(), QStringLiteral("Après"));
+    QCOMPARE(column("ListeChamp").toString(), QStringLiteral("Nom"));
+    QVERIFY(!column("ListeTaill").toString().isEmpty());
+    QCOMPARE(column("ListePosit").toString(), QStringLiteral("1"));
+    layout::GridReport::setDesignBasePath(QString());
+}
+
 #include "tst_catalogue.moc"
