@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 #include "app/VisualStyle.h"
 #include "common/ErrorHandler.h"
+#include "common/Fonts.h"
 #include "common/Translations.h"
 #include "data/DataReport.h"
 #include "data/DeploymentSettings.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     application.setApplicationName(QStringLiteral("Tabulon"));
     // Qt's own dialogs and buttons in French, before any window is built.
     common::installQtFrenchTranslations();
+    common::installDesignFonts();
     // Without its style the program still starts, with the default look.
     try {
         app::applyVisualStyle(application, app::kDefaultStyleName);
