@@ -2,6 +2,8 @@
 #include "app/MainForm.h"
 #include "app/VisualStyle.h"
 #include "common/ErrorHandler.h"
+#include "common/Fonts.h"
+#include "common/Translations.h"
 #include "data/DataReport.h"
 #include "data/DeploymentSettings.h"
 
@@ -9,6 +11,9 @@ int main(int argc, char** argv)
 {
     common::Application application(argc, argv);
     application.setApplicationName(QStringLiteral("Tabulon"));
+    // Qt's own dialogs and buttons in French, before any window is built.
+    common::installQtFrenchTranslations();
+    common::installDesignFonts();
     // Without its style the program still starts, with the default look.
     try {
         app::applyVisualStyle(application, app::kDefaultStyleName);
