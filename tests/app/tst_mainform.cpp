@@ -114,6 +114,7 @@ void TestMainForm::cleanup()
     m_dataRep.reset();
     m_dialogs.reset();
     app::resetPlacementStoreLocation();
+    data::setPasswordFilePath({});
     common::formatSettings() = common::systemFormatSettings();
     m_dir.reset();
 }
@@ -207,6 +208,9 @@ void TestMainForm::postgresListsEverySchema()
         QCOMPARE(pg.execAside(QString::fromLatin1(sql)), QString());
     data::TDataRep dataRep(pg.settings());
     app::TmainForm form(dataRep);
+    // The test server trusts every login: any typed password will do.
+    data::setPasswordFilePath(m_dir->path() + "/motdepasse");
+    m_dialogs->onPassword = [](QString& password) { password = "x"; return true; };
     form.ComboDatabase->setCurrentText(pg.settings().database);
     form.btnConnexion->click();
     QVERIFY2(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty(),
