@@ -17,6 +17,20 @@ QString& pathOverride()
     return path;
 }
 
+// PostgreSQL's client library reads its own password file when it is given
+// no password; where it looks for it.
+bool libpqPasswordFileExists()
+{
+    const QString chosen = qEnvironmentVariable("PGPASSFILE");
+    if (!chosen.isEmpty())
+        return QFileInfo::exists(chosen);
+#ifdef Q_OS_WIN
+    return QFileInfo::exists(qEnvironmentVariable("APPDATA") + QStringLiteral("/postgresql/pgpass.conf"));
+#else
+    return QFileInfo::exists(QDir::homePath() + QStringLiteral("/.pgpass"));
+#endif
+}
+
 } // namespace
 
 QString passwordFilePath()
@@ -31,9 +45,11 @@ void setPasswordFilePath(const QString& path) { pathOverride() = path; }
 
 bool needsPassword(const db::ConnectionSettings& settings)
 {
-    if (settings.driver == u"QSQLITE")
+    if (settings.driver == u"QSQLITE" || settings.user.isEmpty() || !settings.password.isEmpty())
         return false;
-    return !settings.user.isEmpty() && settings.password.isEmpty();
+    if (settings.driver == u"QPSQL" && libpqPasswordFileExists())
+        return false;
+    return true;
 }
 
 PasswordFile readPasswordFile(const QString& path)

@@ -20,8 +20,9 @@ void setPasswordFilePath(const QString& path);
 
 // Whether a connection with these settings needs a password from us: a
 // server login (SQL Server or PostgreSQL) with a user name and no password
-// given. SQLite and an empty user (integrated login, PostgreSQL peer or its
-// password file) need none.
+// given. SQLite, an empty user (integrated login, PostgreSQL peer) and
+// PostgreSQL when its own password file (~/.pgpass, or PGPASSFILE) exists
+// need none.
 bool needsPassword(const db::ConnectionSettings& settings);
 
 struct PasswordFile {

@@ -37,6 +37,7 @@ private slots:
     void passwordSource_data();
     void passwordSource();
     void typedPasswordKeptUntilRefused();
+    void postgresPasswordFileLeftToServerLibrary();
 
 private:
     // Opens `dataRep`'s connection as the connection step does; returns the
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     QString m_file;
+    QByteArray m_pgpassBefore;
 };
 
 void TestPassword::initTestCase()
@@ -64,6 +66,10 @@ void TestPassword::init()
     m_file = m_dir->filePath("Tabulon/motdepasse");
     QVERIFY(QDir().mkpath(m_dir->filePath("Tabulon")));
     data::setPasswordFilePath(m_file);
+    // PostgreSQL's own password file would make ours unneeded: none here,
+    // whatever the machine's home holds.
+    m_pgpassBefore = qgetenv("PGPASSFILE");
+    qputenv("PGPASSFILE", QFile::encodeName(m_dir->filePath("pgpass-absent")));
     m_dialogs = std::make_unique<ScriptedDialogs>();
 }
 
@@ -71,6 +77,10 @@ void TestPassword::cleanup()
 {
     m_dialogs.reset();
     data::setPasswordFilePath({});
+    if (m_pgpassBefore.isNull())
+        qunsetenv("PGPASSFILE");
+    else
+        qputenv("PGPASSFILE", m_pgpassBefore);
     m_dir.reset();
 }
 
@@ -212,6 +222,25 @@ void TestPassword::typedPasswordKeptUntilRefused()
     });
     QCOMPARE(m_dialogs->passwordQuestions.size(), 2);
     QCOMPARE(dataRep.MSConnection->settings().password, QStringLiteral("autre"));
+}
+
+void TestPassword::postgresPasswordFileLeftToServerLibrary()
+{
+    // Given PostgreSQL's own password file, and none of ours,
+    const QString pgpass = m_dir->filePath("pgpass");
+    {
+        QFile file(pgpass);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("*:*:*:*:inutile\n");
+    }
+    QFile(pgpass).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    qputenv("PGPASSFILE", QFile::encodeName(pgpass));   // cleanup() restores it
+    data::TDataRep dataRep(m_pg->settings());
+    const QString refusal = connect(dataRep, Prompt::Cancel);
+    // nothing is asked: the client library finds the password itself.
+    QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+    QVERIFY(m_dialogs->passwordQuestions.isEmpty());
+    QVERIFY(dataRep.MSConnection->settings().password.isEmpty());
 }
 
 QTEST_MAIN(TestPassword)
