@@ -44,6 +44,13 @@ private:
     // refusal's message, empty when it opened.
     QString connect(data::TDataRep& dataRep, Prompt prompt, const QString& typed = {});
     void writeFile(const QByteArray& content, QFile::Permissions permissions);
+    // The test server's login as the program has it: a user, no password.
+    db::ConnectionSettings serverLogin() const
+    {
+        db::ConnectionSettings s = m_pg->settings();
+        s.password.clear();
+        return s;
+    }
 
     std::unique_ptr<fixtures::TempDatabase> m_pg;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -172,7 +179,7 @@ void TestPassword::passwordSource()
 
     if (hasFile)
         writeFile(content, QFile::Permissions(QFlag(permissions)));
-    db::ConnectionSettings settings = m_pg->settings();
+    db::ConnectionSettings settings = serverLogin();
     settings.user = user;
     data::TDataRep dataRep(settings);
     const QString refusal = connect(dataRep, prompt, QString::fromUtf8("tapé"));
@@ -199,7 +206,7 @@ void TestPassword::passwordSource()
 
 void TestPassword::typedPasswordKeptUntilRefused()
 {
-    data::TDataRep dataRep(m_pg->settings());
+    data::TDataRep dataRep(serverLogin());
     const QString database = m_pg->settings().database;
     QCOMPARE(connect(dataRep, Prompt::Type, "tapé"), QString());
     QCOMPARE(connect(dataRep, Prompt::Type, "autre"), QString());
@@ -235,7 +242,7 @@ void TestPassword::postgresPasswordFileLeftToServerLibrary()
     }
     QFile(pgpass).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     qputenv("PGPASSFILE", QFile::encodeName(pgpass));   // cleanup() restores it
-    data::TDataRep dataRep(m_pg->settings());
+    data::TDataRep dataRep(serverLogin());
     const QString refusal = connect(dataRep, Prompt::Cancel);
     // nothing is asked: the client library finds the password itself.
     QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
