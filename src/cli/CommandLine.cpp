@@ -113,11 +113,16 @@ void refuseDatabaseFile(const db::ConnectionSettings& settings, const QString& p
 {
     if (settings.driver != u"QSQLITE")
         return;
-    const auto same = [](const QString& a, const QString& b) {
+#ifdef Q_OS_WIN
+    const Qt::CaseSensitivity names = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity names = Qt::CaseSensitive;
+#endif
+    const auto same = [names](const QString& a, const QString& b) {
         const QFileInfo fa(a), fb(b);
         if (fa.exists() && fb.exists())
-            return fa.canonicalFilePath() == fb.canonicalFilePath();
-        return fa.absoluteFilePath() == fb.absoluteFilePath();
+            return fa.canonicalFilePath().compare(fb.canonicalFilePath(), names) == 0;
+        return fa.absoluteFilePath().compare(fb.absoluteFilePath(), names) == 0;
     };
     const QString base = db::SqliteDialect::databasePath(settings);
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
