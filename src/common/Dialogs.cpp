@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPrintDialog>
@@ -51,7 +53,22 @@ public:
         return dialog.exec() == QDialog::Accepted;
     }
     int execModal(QDialog& dialog) override { return dialog.exec(); }
+    bool askPassword(const QString& question, QString& password) override;
 };
+
+bool RealDialogs::askPassword(const QString& question, QString& password)
+{
+    QInputDialog dialog(activeParent());
+    dialog.setWindowTitle(QStringLiteral("Mot de passe"));
+    dialog.setLabelText(question);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Annuler"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    password = dialog.textValue();
+    return true;
+}
 
 RealDialogs& realDialogs()
 {
@@ -62,6 +79,8 @@ RealDialogs& realDialogs()
 DialogSeam* g_seam = nullptr;
 
 } // namespace
+
+bool DialogSeam::askPassword(const QString&, QString&) { return false; }
 
 DialogSeam& dialogs() { return g_seam ? *g_seam : realDialogs(); }
 

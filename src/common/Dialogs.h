@@ -27,6 +27,10 @@ public:
     virtual bool choosePrinter(QPrinter& printer) = 0;
     // Runs a dialog or form modally and returns its result code.
     virtual int execModal(QDialog& dialog) = 0;
+
+    // Asks for a password with `question`, the typed text hidden; true with
+    // `password` set, false when cancelled. A seam that cannot ask cancels.
+    virtual bool askPassword(const QString& question, QString& password);
 };
 
 // The seam in force. Never null.

@@ -11,7 +11,6 @@ db::ConnectionSettings deploymentSettings()
     s.server = QString::fromUtf8(TABULON_DEPLOY_SERVER);
     s.database = QString::fromUtf8(TABULON_DEPLOY_NAME);
     s.user = QString::fromUtf8(TABULON_DEPLOY_USER);
-    s.password = QString::fromUtf8(TABULON_DEPLOY_PASSWORD);
     s.port = TABULON_DEPLOY_PORT;
     s.loginTimeoutSeconds = 15;
     if (s.port == 0 && s.driver == u"QODBC")

@@ -29,6 +29,9 @@ public:
     // default closes it at once as rejected.
     std::function<int(QDialog&)> onModal = [](QDialog&) { return int(QDialog::Rejected); };
     QStringList modalTitles; // windowTitle() of each dialog run modally
+    // Password prompt: called with the question; return false to cancel.
+    std::function<bool(QString&)> onPassword = [](QString&) { return false; };
+    QStringList passwordQuestions; // questions of the password prompts, in order
 
     void showMessage(const QString& text) override { messages << text; }
     void showError(const QString& text) override { errors << text; }
@@ -51,5 +54,10 @@ public:
     {
         modalTitles << dialog.windowTitle();
         return onModal(dialog);
+    }
+    bool askPassword(const QString& question, QString& password) override
+    {
+        passwordQuestions << question;
+        return onPassword(password);
     }
 };
