@@ -4,6 +4,7 @@
 #include "common/Dialogs.h"
 #include "common/ErrorHandler.h"
 #include "common/Errors.h"
+#include "common/Fonts.h"
 #include "data/DataReport.h"
 #include "data/DeploymentSettings.h"
 #include "db/Connection.h"
@@ -205,6 +206,8 @@ int run(int argc, char** argv)
     common::Application application(argc, argv);
     application.setApplicationName(QStringLiteral("Tabulon"));
     application.setApplicationVersion(QStringLiteral(TABULON_VERSION));
+    // The same fonts as the windows, so that a report lays out as it does there.
+    common::installDesignFonts();
     StderrDialogs dialogs;
 
     QCommandLineParser parser;
