@@ -22,5 +22,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 echo "== Compilation"
-cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Every area's tests, whatever an earlier configuration of this folder chose.
+cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_TEST_AREAS= >/dev/null
 cmake --build "$here/build"

@@ -11,6 +11,7 @@
 #include "db/Field.h"
 #include "db/SqlDialect.h"
 #include "db/Table.h"
+#include "dictionary/Synchronisation.h"
 #include "layout/OpeningSequence.h"
 
 #include <QCommandLineOption>
@@ -69,12 +70,17 @@ QString helpText()
         "  Tabulon                                    ouvre la fenêtre principale\n"
         "  Tabulon --pdf \"<définition>\" <fichier.pdf> [--database <base>]\n"
         "  Tabulon --list [--database <base>]\n"
+        "  Tabulon --sync [--vues] [--database <base>]\n"
         "\n"
         "Options :\n"
         "  --pdf <définition> <fichier.pdf>  écrit en PDF le rapport de la définition de ce nom\n"
         "                                    (le nom exact, tel que --list l'affiche), sans fenêtre\n"
         "  --list                            écrit le nom de chaque définition, un par ligne,\n"
         "                                    dans l'ordre du catalogue\n"
+        "  --sync                            ajoute au dictionnaire les colonnes des tables qui\n"
+        "                                    n'y sont pas encore (comme « Mise à jour base »)\n"
+        "                                    et écrit ce qui a été ajouté ou laissé de côté\n"
+        "  --vues                            avec --sync : les vues seulement (case « View only »)\n"
         "  --database <base>                 la base à ouvrir (son nom, ou le chemin du fichier\n"
         "                                    pour SQLite) au lieu de celle de la case Database\n"
         "  -h, --help                        affiche cette aide\n"
@@ -138,6 +144,8 @@ void refuseDatabaseFile(const db::ConnectionSettings& settings, const QString& p
 struct Request {
     bool list = false;
     bool pdf = false;
+    bool sync = false;
+    bool viewsOnly = false;
     QString definition;
     QString pdfPath;
     bool hasDatabase = false;
@@ -156,8 +164,15 @@ int connectAndRun(const Request& request, StderrDialogs& dialogs)
         prompt = [](const QString& question, QString& password) {
             return common::dialogs().askPassword(question, password);
         };
+    // The connection step of the Connection button: the table list the
+    // synchronisation reads comes with it.
     dataRep.OpenConnection(database, prompt);
     dataRep.LoadCatalogue();
+    if (request.sync) {
+        const dictionary::SyncReport report = dictionary::synchroniseDatabase(dataRep, request.viewsOnly);
+        printTo(stdout, report.message());
+        return 0;
+    }
     db::Table& catalogue = *dataRep.ReportSystem;
 
     if (request.list) {
@@ -214,10 +229,12 @@ int run(int argc, char** argv)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption pdf(QStringLiteral("pdf"), {}, QStringLiteral("définition"));
     const QCommandLineOption list(QStringLiteral("list"));
+    const QCommandLineOption sync(QStringLiteral("sync"));
+    const QCommandLineOption views(QStringLiteral("vues"));
     const QCommandLineOption database(QStringLiteral("database"), {}, QStringLiteral("base"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({pdf, list, database, help, version});
+    parser.addOptions({pdf, list, sync, views, database, help, version});
 
     if (!parser.parse(application.arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -243,12 +260,19 @@ int run(int argc, char** argv)
     Request request;
     request.list = parser.isSet(list);
     request.pdf = parser.isSet(pdf);
+    request.sync = parser.isSet(sync);
+    request.viewsOnly = parser.isSet(views);
     request.hasDatabase = parser.isSet(database);
     request.database = parser.value(database);
     const QStringList positional = parser.positionalArguments();
-    if (request.list == request.pdf) {
-        printError(QStringLiteral("Indiquez soit --pdf \"<définition>\" <fichier.pdf>, soit --list. %1")
+    if (int(request.list) + int(request.pdf) + int(request.sync) != 1) {
+        printError(QStringLiteral("Indiquez une seule de ces actions : --pdf \"<définition>\" <fichier.pdf>, "
+                                  "--list ou --sync. %1")
                        .arg(seeHelp()));
+        return 1;
+    }
+    if (request.viewsOnly && !request.sync) {
+        printError(QStringLiteral("--vues ne va qu'avec --sync. %1").arg(seeHelp()));
         return 1;
     }
     if (request.pdf) {
@@ -260,8 +284,9 @@ int run(int argc, char** argv)
         }
         request.pdfPath = positional.first();
     } else if (!positional.isEmpty()) {
-        printError(QStringLiteral("--list ne prend pas d'argument (reçu : %1). %2")
-                       .arg(positional.join(u' '), seeHelp()));
+        printError(QStringLiteral("%1 ne prend pas d'argument (reçu : %2). %3")
+                       .arg(request.list ? QStringLiteral("--list") : QStringLiteral("--sync"),
+                            positional.join(u' '), seeHelp()));
         return 1;
     }
 

@@ -104,15 +104,12 @@ void TStruMajForm::buildDatasets()
 
     MPD = new db::Table(connection, this);
     MPD->setObjectName(QStringLiteral("MPD"));
-    MPD->setTableName(QString::fromLatin1(data::MpdTable));
-    MPD->setFieldDefs(data::paraMpdColumns());
-    MPD->setFetchAll(true);
-    MPD->setFilterSQL(idHidingCondition());
+    setUpDictionary(*MPD);
     MPD->setOnFilterRecord([this](db::Dataset& dataSet) { return MPDFilterRecord(dataSet); });
 
     MPDChamp = new db::Query(connection, this);
     MPDChamp->setObjectName(QStringLiteral("MPDChamp"));
-    MPDChamp->setSql(connection->dialect().columnsStatement());
+    setUpColumnList(*MPDChamp, *connection);
 
     StruSource = new db::DataSource(MPD, this);
     StruSource->setObjectName(QStringLiteral("StruSource"));

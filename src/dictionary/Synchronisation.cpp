@@ -1,10 +1,13 @@
 #include "dictionary/Synchronisation.h"
 
+#include "data/DataReport.h"
 #include "data/StoredTables.h"
 #include "data/TableList.h"
+#include "db/Connection.h"
 #include "db/Field.h"
 #include "db/Query.h"
 #include "db/Table.h"
+#include "db/SqlDialect.h"
 #include "dictionary/DatasetGuards.h"
 
 #include <QHash>
@@ -183,6 +186,30 @@ SyncReport synchronise(db::Table& mpd, db::Query& schema, const data::TableList&
     mpd.setFilterSQL(idHidingCondition());
     mpd.first();
     return report;
+}
+
+void setUpDictionary(db::Table& mpd)
+{
+    mpd.setTableName(QString::fromLatin1(data::MpdTable));
+    mpd.setFieldDefs(data::paraMpdColumns());
+    mpd.setFetchAll(true);
+    mpd.setFilterSQL(idHidingCondition());
+}
+
+void setUpColumnList(db::Query& schema, db::Connection& connection)
+{
+    schema.setSql(connection.dialect().columnsStatement());
+}
+
+SyncReport synchroniseDatabase(data::TDataRep& dataRep, bool viewOnly)
+{
+    db::Connection& connection = *dataRep.MSConnection;
+    db::Table mpd(&connection);
+    setUpDictionary(mpd);
+    db::Query schema(&connection);
+    setUpColumnList(schema, connection);
+    mpd.open();
+    return synchronise(mpd, schema, *dataRep.TableList, viewOnly);
 }
 
 } // namespace dictionary

@@ -4,8 +4,10 @@
 
 namespace data {
 class TableList;
-}
+class TDataRep;
+} // namespace data
 namespace db {
+class Connection;
 class Dataset;
 class Field;
 class Query;
@@ -83,5 +85,16 @@ void setNewEntry(db::Dataset& mpd, const SchemaColumn& column);
 // one stored. Two columns of one table whose cut names are the same share
 // one entry: the later one is reported in notEntered, every run.
 SyncReport synchronise(db::Table& mpd, db::Query& schema, const data::TableList& tables, bool viewOnly);
+
+// Sets up `mpd` as the dictionary over ParaMPD (all rows fetched, the
+// ID-hiding condition on) and `schema` as the database's column list, as
+// the dictionary window and the command line both use them.
+void setUpDictionary(db::Table& mpd);
+void setUpColumnList(db::Query& schema, db::Connection& connection);
+
+// One synchronisation of the connected database's dictionary without a
+// window (the command line): the same datasets and the same run as the
+// dictionary window's "Mise à jour base". Throws when the run cannot be made.
+SyncReport synchroniseDatabase(data::TDataRep& dataRep, bool viewOnly);
 
 } // namespace dictionary

@@ -49,6 +49,7 @@ private slots:
     void failureLeavesNoFile_data();
     void failureLeavesNoFile();
     void failedReportKeepsOldFile();
+    void syncAddsMissingEntries();
 
 private:
     Run run(const QStringList& arguments) const;
@@ -92,6 +93,25 @@ Run TestCli::run(const QStringList& arguments) const
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+// Runs statements on the demo database beside the program.
+static QString execOn(const QString& path, const QStringList& statements)
+{
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "cli_exec");
+        db.setDatabaseName(path);
+        if (!db.open())
+            error = db.lastError().text();
+        for (const QString& sql : statements) {
+            QSqlQuery q(db);
+            if (error.isEmpty() && !q.exec(sql))
+                error = sql + " : " + q.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase("cli_exec");
+    return error;
 }
 
 QString TestCli::scalar(const QString& sql) const
@@ -201,7 +221,7 @@ void TestCli::failureLeavesNoFile_data()
         << QStringList({"--pdf", "Villes", "v.pdf", "--database", "Absente"})
         << QString() << "v.pdf";
     QTest::newRow("neither --pdf nor --list")
-        << QStringList() << QString::fromUtf8("Indiquez soit --pdf") << "";
+        << QStringList() << QString::fromUtf8("Indiquez une seule de ces actions") << "";
     QTest::newRow("--pdf without its file")
         << QStringList({"--pdf", "Villes"}) << QString::fromUtf8("--pdf attend") << "";
     QTest::newRow("unknown option")
@@ -264,6 +284,29 @@ void TestCli::failedReportKeepsOldFile()
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("ancien contenu"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);   // copy and pdf
+}
+
+void TestCli::syncAddsMissingEntries()
+{
+    // Given a table the dictionary does not know yet,
+    QCOMPARE(execOn(m_demo, {"CREATE TABLE releves (compteur varchar(12), index_kwh integer)"}), QString());
+    // --sync adds its entries and says so on standard output,
+    Run r = run({"--sync", "--database", m_demo});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QRegularExpression("Mise à jour terminée : \\d+ entrées ajoutées")), qPrintable(r.out));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM ParaMPD WHERE Nom_table = 'releves'"), QString("2"));
+    // a second run adds nothing,
+    r = run({"--sync", "--database", m_demo});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains("aucune entrée ajoutée"), qPrintable(r.out));
+    // --vues goes with --sync only, and a run that cannot be made fails in French.
+    r = run({"--list", "--vues", "--database", m_demo});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("--vues ne va qu'avec --sync"), qPrintable(r.err));
+    r = run({"--sync", "--database", m_dir.filePath("absente")});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(!r.err.isEmpty());
+    QVERIFY(r.out.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCli)
