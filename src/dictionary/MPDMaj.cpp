@@ -181,7 +181,8 @@ void TStruMajForm::buildGrid()
     GridMPD->setDataFont(font());
     GridMPD->setOptions(grid::GridOption::Titles | grid::GridOption::ColumnLines | grid::GridOption::RowLines
                         | grid::GridOption::ColumnResize | grid::GridOption::Editing
-                        | grid::GridOption::RowStripes | grid::GridOption::AutoFilter);
+                        | grid::GridOption::RowStripes | grid::GridOption::AutoFilter
+                        | grid::GridOption::RowResize);
     GridMPD->setStripeColor(StripeColor);
     for (const ColumnDesign& design : GridColumns) {
         grid::GridColumn* col = GridMPD->addColumn();

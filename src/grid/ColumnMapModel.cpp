@@ -201,7 +201,7 @@ bool ColumnMapModel::setData(const QModelIndex& index, const QVariant& value, in
 QVariant ColumnMapModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Vertical)
-        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+        return QVariant();   // the row handle is a plain strip, no numbers
     const GridColumn* col = m_grid->column(section);
     if (!col) {
         const int sc = sourceColumn(section);

@@ -6,6 +6,7 @@
 #include "grid/FilterPopup.h"
 #include "grid/TitleHeader.h"
 #include "grid/GridColumn.h"
+#include "grid/RowHeights.h"
 
 #include "common/ErrorHandler.h"
 
@@ -54,7 +55,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     m_view->setWordWrap(true);             // per column, see CellDelegate
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setTabKeyNavigation(true);
-    m_view->verticalHeader()->hide();      // no indicator column
+    m_view->verticalHeader()->hide();      // no indicator column, unless rows are resizable
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
 
     QHeaderView* header = m_view->horizontalHeader();
@@ -86,7 +87,17 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     connect(m_map, &QAbstractItemModel::rowsMoved, this, forget);
     connect(m_map, &QAbstractItemModel::layoutChanged, this, forget);
     connect(m_map, &QAbstractItemModel::dataChanged, this, forget);
-    // Row heights follow the text of the rows in sight.
+    // Row heights follow the text of the rows in sight; a height the user
+    // dragged lasts while the rows stay the same.
+    m_rowHeights = new RowHeights(m_view, m_delegate, MaxRowLines,
+                                  {[this] { return dataFont(); }, [this] { return anyVisibleWrap(); },
+                                   [this] { viewGeometryChanged(); }},
+                                  this);
+    const auto forgetHeights = [this] { m_rowHeights->forgetUserHeights(); };
+    connect(m_map, &QAbstractItemModel::modelReset, this, forgetHeights);
+    connect(m_map, &QAbstractItemModel::rowsInserted, this, forgetHeights);
+    connect(m_map, &QAbstractItemModel::rowsRemoved, this, forgetHeights);
+    connect(m_map, &QAbstractItemModel::layoutChanged, this, forgetHeights);
     connect(m_map, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleRowFit);
     connect(m_map, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleRowFit);
     connect(m_map, &QAbstractItemModel::rowsRemoved, this, &DataGrid::scheduleRowFit);
@@ -233,6 +244,8 @@ void DataGrid::setOptions(GridOptions options)
     header->setSectionsMovable(options.testFlag(GridOption::ColumnMoving));
     header->setSectionResizeMode(options.testFlag(GridOption::ColumnResize) ? QHeaderView::Interactive
                                                                             : QHeaderView::Fixed);
+    if (options.testFlag(GridOption::RowResize) != m_rowHeights->userResizable())
+        m_rowHeights->setUserResizable(options.testFlag(GridOption::RowResize));
     m_view->setEditTriggers(options.testFlag(GridOption::Editing)
                                 ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                       | QAbstractItemView::AnyKeyPressed
@@ -520,18 +533,6 @@ void DataGrid::applyWidth(int index)
     m_view->horizontalHeader()->resizeSection(index, m_columns[std::size_t(index)]->m_width);
 }
 
-void DataGrid::applyRowHeights()
-{
-    QHeaderView* rows = m_view->verticalHeader();
-    const QFontMetrics fm(dataFont());
-    const int oneLine = fm.lineSpacing() + 4;
-    rows->setSectionResizeMode(QHeaderView::Interactive);
-    rows->setMinimumSectionSize(oneLine);
-    rows->setDefaultSectionSize(oneLine);
-    rows->setMaximumSectionSize(fm.lineSpacing() * MaxRowLines + 4);
-    scheduleRowFit();
-}
-
 bool DataGrid::anyVisibleWrap() const
 {
     for (const auto& c : m_columns)
@@ -540,64 +541,19 @@ bool DataGrid::anyVisibleWrap() const
     return m_columns.empty();
 }
 
+void DataGrid::applyRowHeights()
+{
+    m_rowHeights->applyFont();
+}
+
 void DataGrid::scheduleRowFit()
 {
-    if (m_fitPending)
-        return;
-    m_fitPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_fitPending)
-            fitRowHeights();
-    });
+    m_rowHeights->schedule();
 }
 
 void DataGrid::fitRowHeights()
 {
-    m_fitPending = false;
-    QHeaderView* rows = m_view->verticalHeader();
-    const int count = m_map->rowCount();
-    if (count == 0)
-        return;
-    const bool wraps = anyVisibleWrap();
-    const int oneLine = rows->defaultSectionSize();
-    const int most = rows->maximumSectionSize();
-    const int viewHeight = std::max(m_view->viewport()->height(), height());
-    QStyleOptionViewItem opt;
-    opt.initFrom(m_view->viewport());
-    opt.font = dataFont();
-    opt.showDecorationSelected = true;
-    opt.rect = QRect(0, 0, 0, oneLine);
-    const int columns = m_map->columnCount();
-    std::vector<int> widths(std::size_t(columns), -1);   // -1: hidden
-    for (int c = 0; c < columns; ++c)
-        if (!m_view->isColumnHidden(c))
-            widths[std::size_t(c)] = m_view->columnWidth(c);
-    const auto neededHeight = [&](int row) {
-        int h = 0;
-        for (int c = 0; c < columns; ++c)
-            if (widths[std::size_t(c)] >= 0)
-                h = std::max(h, m_delegate->cellHeight(opt, m_map->index(row, c), widths[std::size_t(c)]));
-        return h;
-    };
-    // Rows are resized with the header's signals held back, so that the view
-    // repaints once for all of them rather than from one deferred pass per
-    // row; the first row resized on is what needs painting again.
-    int firstChanged = -1;
-    {
-        const QSignalBlocker hold(rows);
-        int r = std::max(0, m_view->rowAt(0));
-        for (int y = m_view->rowViewportPosition(r); r < count && y < viewHeight; ++r) {
-            const int h = wraps ? std::clamp(neededHeight(r), oneLine, most) : oneLine;
-            if (rows->sectionSize(r) != h) {
-                rows->resizeSection(r, h);
-                if (firstChanged < 0)
-                    firstChanged = r;
-            }
-            y += h;
-        }
-    }
-    if (firstChanged >= 0)
-        viewGeometryChanged();
+    m_rowHeights->fit();
 }
 
 void DataGrid::viewGeometryChanged()

@@ -18,6 +18,7 @@ class GridColumn;
 class ColumnFilter;
 class ColumnMapModel;
 class CellDelegate;
+class RowHeights;
 class FilterPopup;
 struct FilterChoices;
 
@@ -30,6 +31,7 @@ enum class GridOption {
     Editing = 0x20,       // cells are edited in place (double-click, F2 or typing)
     RowStripes = 0x40,    // every other row painted in stripeColor()
     AutoFilter = 0x80,    // each title has a drop-down button to filter on one of its values
+    RowResize = 0x100,    // a handle at the left of each row lets the user drag its height
 };
 Q_DECLARE_FLAGS(GridOptions, GridOption)
 
@@ -217,7 +219,7 @@ private:
     GridBorder m_border = GridBorder::Single;
     bool m_stretch = false;
     bool m_applying = false;     // widths pushed to the view by the grid itself
-    bool m_fitPending = false;   // a row-height pass is queued
+    RowHeights* m_rowHeights = nullptr;   // owned (child)
     QColor m_lineColor = QColor(192, 192, 192);
     QColor m_stripeColor = QColor(228, 236, 250);
     QMenu* m_popupMenu = nullptr;

@@ -508,6 +508,41 @@ private slots:
         m_grid->setModel(nullptr);
     }
 
+    // With the row handle on, the user drags a row's height; the grid keeps
+    // it when it fits the rows again, until the rows change. Without it
+    // there is no handle.
+    void rowHandleResizesRows()
+    {
+        auto model = makeModel({"t"}, 3);
+        m_grid->setModel(model.get());
+        addColumn(*m_grid, "t", "Texte", 80);
+        m_grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+        QTableView* v = m_grid->view();
+        QVERIFY(!v->verticalHeader()->isVisible());
+        m_grid->setOption(GridOption::RowResize, true);
+        QVERIFY(v->verticalHeader()->isVisible());
+        m_grid->fitRowHeights();
+        const int one = v->rowHeight(0);
+        // Given the handle's edge between the first two rows, dragged down,
+        QWidget* handle = v->verticalHeader()->viewport();
+        const QPoint edge(handle->width() / 2, v->rowViewportPosition(1) - 1);
+        QTest::mousePress(handle, Qt::LeftButton, {}, edge);
+        QTest::mouseMove(handle, edge + QPoint(0, 30));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, edge + QPoint(0, 30));
+        // the first row is taller, and stays so when the grid fits its rows,
+        QVERIFY2(v->rowHeight(0) >= one + 25, qPrintable(QString::number(v->rowHeight(0))));
+        const int dragged = v->rowHeight(0);
+        m_grid->fitRowHeights();
+        QCOMPARE(v->rowHeight(0), dragged);
+        QCOMPARE(v->rowHeight(1), one);
+        // until the rows change.
+        model->insertRow(3);
+        m_grid->fitRowHeights();
+        QCOMPARE(v->rowHeight(0), one);
+        m_grid->setModel(nullptr);
+    }
+
     // The remembered cell height must be the delegate's own size hint at
     // every width, around the width where the text stops fitting on one line
     // most of all, and whichever width was asked before.
