@@ -90,9 +90,14 @@ if ! running; then
   running || { echo "Le serveur CUPS de test ne démarre pas ; voir $base/log/error_log" >&2; exit 1; }
 fi
 
-if ! lpstat -p "$queue" >/dev/null 2>&1; then
-  lpadmin -p "$queue" -v cups-pdf:/tabulon -P "$ppd" -o PageSize=A4 -o printer-is-shared=false 2>/dev/null
-fi
+# Like many office printers it makes no copies itself: the filters repeat
+# the pages, so the PDF it writes holds every copy.
+sed 's/^\*ModelName:/*cupsManualCopies: True\n*ModelName:/' "$ppd" >"$base/etc/$queue.ppd"
+# Its PostScript is made by pdftocairo, which keeps the texts readable in the
+# PDF (the default renderer turns the fonts into pictures of letters).
+lpadmin -p "$queue" -v cups-pdf:/tabulon -P "$base/etc/$queue.ppd" -o PageSize=A4 \
+  -o pdftops-renderer-default=pdftocairo \
+  -o printer-is-shared=false 2>/dev/null
 # A test may have stopped the queue or made it refuse jobs: start afresh.
 cupsenable "$queue"
 cupsaccept "$queue"
