@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -164,6 +165,22 @@ void setUpDevice(QPagedPaintDevice& device, const PageSetup& ps)
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
 }
 
+// Whether CUPS refused this thread's last request (false without CUPS). Qt's CUPS print support hands the finished job
+// to CUPS and drops the answer, so a queue refusing jobs would look printed.
+// The library is the one Qt's print support has loaded.
+bool cupsRefused()
+{
+#if defined(Q_OS_UNIX)
+    static QLibrary library(QStringLiteral("cups"), 2);
+    using LastError = int (*)();
+    static const auto lastError = reinterpret_cast<LastError>(library.resolve("cupsLastError"));
+    constexpr int FirstClientError = 0x0400;  // IPP status codes below are successes
+    return lastError && lastError() >= FirstClientError;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 bool ReportEngine::paintTo(QPagedPaintDevice& device, const Progress& progress)
@@ -213,6 +230,14 @@ bool ReportEngine::printTo(QPrinter& printer, const Progress& progress)
         selection.collate = printer.collateCopies();
     }
     const bool done = paintPages(*m_layouter, printer, progress, selection);
+    if (system) {
+        // The print system's own words are not French: only its refusal counts.
+        if (cupsRefused())
+            throw common::Error(QStringLiteral("L'imprimante « %1 » a refusé l'impression : rien n'a été "
+                                               "imprimé. Faites-lui accepter les travaux ou choisissez une "
+                                               "autre imprimante, puis relancez l'impression.")
+                                    .arg(printer.printerName()));
+    }
     if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
         throw common::Error(QStringLiteral("L'impression sur « %1 » a échoué : vérifiez l'imprimante "
                                            "puis relancez l'impression.")

@@ -129,6 +129,8 @@ private slots:
     void printsOnQueue();
     void refusedJobIsAnError_data();
     void refusedJobIsAnError();
+    void pdfFileTakesRangeAndCopies_data();
+    void pdfFileTakesRangeAndCopies();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -366,6 +368,8 @@ void TestPrint::refusedJobIsAnError_data()
 
     QTest::newRow("stopped printer") << "cupsdisable" << 0
                                      << QStringLiteral("L'imprimante « %1 » est arrêtée").arg(queueName());
+    QTest::newRow("queue refusing jobs") << "cupsreject" << 0
+                                         << QStringLiteral("L'imprimante « %1 » a refusé l'impression").arg(queueName());
     QTest::newRow("pages past the end") << "" << 40 << QStringLiteral("Aucune page à imprimer");
 }
 
@@ -396,6 +400,38 @@ void TestPrint::refusedJobIsAnError()
     // Nothing went to the queue: no job waits, no file came.
     QCOMPARE(pendingJobs(), QString());
     QCOMPARE(pdfFiles(), before);
+}
+
+void TestPrint::pdfFileTakesRangeAndCopies_data()
+{
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<QStringList>("headers");  // page header of each page of the file
+
+    QTest::newRow("collated") << true << QStringList{"XX : 2", "XX : 3", "XX : 2", "XX : 3"};
+    QTest::newRow("page by page") << false << QStringList{"XX : 2", "XX : 2", "XX : 3", "XX : 3"};
+}
+
+void TestPrint::pdfFileTakesRangeAndCopies()
+{
+    // A PDF file makes no copies of its own: the report repeats the pages.
+    QFETCH(bool, collate);
+    const QString pdf = m_dir->path() + QStringLiteral("/ventes.pdf");
+    print(false, true,
+          [&](QPrinter& printer) {
+              printer.setOutputFormat(QPrinter::PdfFormat);
+              printer.setOutputFileName(pdf);
+              printer.setPrintRange(QPrinter::PageRange);
+              printer.setFromTo(2, 3);
+              printer.setCopyCount(2);
+              printer.setCollateCopies(collate);
+          },
+          nullptr);
+
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
+    QStringList headers;
+    for (const QString& page : pdfPages(pdf))
+        headers << page.section(QLatin1Char('\n'), 0, 0).section(QStringLiteral("  "), 0, 0).trimmed();
+    QTEST(headers, "headers");
 }
 
 QTEST_MAIN(TestPrint)
