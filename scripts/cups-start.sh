@@ -22,7 +22,9 @@ install -d -m 755 "$base" "$base/etc" "$base/etc/ppd" "$base/log" "$base/state" 
 install -d -m 710 -g lp "$base/spool"
 install -d -m 1770 -g lp "$base/spool/tmp"
 # cups-pdf writes as the job's user; the folder is open to everyone, like /tmp.
+# Files of earlier runs go after an hour.
 install -d -m 1777 "$base/pdf"
+find "$base/pdf" -name '*.pdf' -mmin +60 -delete
 
 cat >"$base/etc/cups-files.conf" <<EOF
 ServerRoot $base/etc
@@ -78,7 +80,7 @@ TitlePref 1
 EOF
 
 export CUPS_SERVER=$sock
-running() { lpstat -r 2>/dev/null | grep -q "is running\|en cours"; }
+running() { LC_ALL=C lpstat -r 2>/dev/null | grep -qx "scheduler is running"; }
 if ! running; then
   # A server killed without cleaning up leaves its socket and pid behind.
   rm -f "$sock" "$base/state/cupsd.pid"
