@@ -12,9 +12,9 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPageRanges>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -165,9 +165,10 @@ void setUpDevice(QPagedPaintDevice& device, const PageSetup& ps)
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
 }
 
-// Whether CUPS refused this thread's last request (false without CUPS). Qt's CUPS print support hands the finished job
-// to CUPS and drops the answer, so a queue refusing jobs would look printed.
-// The library is the one Qt's print support has loaded.
+// Whether CUPS refused this thread's last request (false without CUPS).
+// Qt's CUPS print support hands the finished job to CUPS and drops the
+// answer, so a queue refusing jobs would look printed. The library is the one
+// Qt's print support has loaded.
 bool cupsRefused()
 {
 #if defined(Q_OS_UNIX)
