@@ -136,6 +136,8 @@ void GridReport::Print(QWidget* parent)
 {
     QPrinter& p = printer();
     p.setColorMode(QPrinter::GrayScale);
+    // The job's name in the print queue.
+    p.setDocName(settings.title.isEmpty() ? QStringLiteral("Tabulon") : settings.title);
     report::printWithProgress(newEngine(), p, parent);
 }
 

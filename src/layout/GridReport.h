@@ -64,7 +64,10 @@ public:
     // user closes it. Report faults (an unknown field in the group
     // expression...) raise before any window opens.
     void Preview(QWidget* parent = nullptr);
-    // Prints on printer(), in grey scale, with progress.
+    // Prints on printer(), in grey scale, with progress, as the print dialog
+    // set it up (printer, page range, copies); the job is named after the
+    // title. A printer that is gone or stopped, or a page range past the
+    // report's end, raises a French common::Error and sends nothing.
     void Print(QWidget* parent = nullptr);
     // Writes the design of the report as it would print now to
     // basePath + ".tbr" and ".txt", replacing them.

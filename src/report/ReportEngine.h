@@ -57,6 +57,11 @@ public:
     // The device is set to A4 in the report's orientation with no margins of
     // its own. Returns false when `progress` stopped it.
     bool paintTo(QPagedPaintDevice& device, const Progress& progress = {});
+    // The same on a printer set up by the print dialog: only the pages of
+    // its page range, and the copies itself when the printer cannot make
+    // them. A printer that is gone or stopped, a range naming no page of the
+    // report or a job the printer fails raise a common::Error; nothing is
+    // sent in the first two cases.
     bool printTo(QPrinter& printer, const Progress& progress = {});
     // Writes the report as a PDF file; an unwritable file raises a
     // common::Error ("Impossible d'écrire le fichier ...").
