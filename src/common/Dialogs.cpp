@@ -1,12 +1,16 @@
 #include "common/Dialogs.h"
 
+#include "common/FileDialog.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <memory>
 
 namespace common {
 
@@ -51,6 +55,13 @@ public:
         return dialog.exec() == QDialog::Accepted;
     }
     int execModal(QDialog& dialog) override { return dialog.exec(); }
+    QString chooseSaveFile(const QString& title, const QString& filter, const QString& defaultSuffix) override
+    {
+        std::unique_ptr<QFileDialog> dialog(makeSaveFileDialog(activeParent(), title, filter, defaultSuffix));
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            return {};
+        return dialog->selectedFiles().constFirst();
+    }
 };
 
 RealDialogs& realDialogs()

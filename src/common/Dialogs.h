@@ -27,6 +27,9 @@ public:
     virtual bool choosePrinter(QPrinter& printer) = 0;
     // Runs a dialog or form modally and returns its result code.
     virtual int execModal(QDialog& dialog) = 0;
+    // A save dialog (see makeSaveFileDialog in common/FileDialog.h: it never
+    // reads the files it lists); the chosen path, empty when cancelled.
+    virtual QString chooseSaveFile(const QString& title, const QString& filter, const QString& defaultSuffix) = 0;
 };
 
 // The seam in force. Never null.

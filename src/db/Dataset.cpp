@@ -6,6 +6,7 @@
 #include "db/LocateIndex.h"
 #include "db/RowFilter.h"
 #include "db/SqlDialect.h"
+#include "db/StatementGuard.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -151,8 +152,16 @@ void Dataset::load()
     const SqlDialect& d = connection->dialect();
     auto fetcher = std::make_unique<Fetcher>(connection->database());
     fetcher->query.setForwardOnly(true);
-    if (!fetcher->query.exec(d.rewrite(selectStatement())))
-        throw DbError::fromSql(fetcher->query.lastError());
+    {
+        const QString statement = selectStatement();
+        const bool user = readOnlyStatement();
+        ErrorContext context;
+        context.site = user ? ErrorContext::Site::UserStatement : ErrorContext::Site::Statement;
+        context.server = connection->settings().server;
+        context.database = connection->settings().database;
+        context.userText = statement;
+        StatementGuard::exec(fetcher->query, connection->database(), d, d.rewrite(statement), user, context);
+    }
 
     const QSqlRecord record = fetcher->query.record();
     std::vector<FieldDef> defs;
@@ -213,7 +222,7 @@ void Dataset::fetchRows(int count)
     while (count < 0 || fetched < count) {
         if (!q.next()) {
             if (q.lastError().isValid())
-                throw DbError::fromSql(q.lastError());
+                throw requireOpenConnection()->translate(q.lastError());
             m_fetcher->done = true;
             break;
         }

@@ -18,11 +18,18 @@ public:
     void setSql(const QStringList& lines);  // closes the query first
     QString statement() const;              // the lines joined by "\n"
 
+    // On: the statement is user text (a report's FROM and WHERE) and runs
+    // only as one statement that changes nothing; anything else is refused
+    // with a French message before or instead of touching the data.
+    void setReadOnlyStatement(bool on) { m_readOnly = on; }
+
 protected:
     QString selectStatement() const override;
+    bool readOnlyStatement() const override { return m_readOnly; }
 
 private:
     QStringList m_lines;
+    bool m_readOnly = false;
 };
 
 } // namespace db

@@ -29,6 +29,9 @@ public:
     // default closes it at once as rejected.
     std::function<int(QDialog&)> onModal = [](QDialog&) { return int(QDialog::Rejected); };
     QStringList modalTitles; // windowTitle() of each dialog run modally
+    // Save dialogs: the answer (empty: cancelled) and the titles asked.
+    QString saveFileAnswer;
+    QStringList saveFileTitles;
 
     void showMessage(const QString& text) override { messages << text; }
     void showError(const QString& text) override { errors << text; }
@@ -51,5 +54,10 @@ public:
     {
         modalTitles << dialog.windowTitle();
         return onModal(dialog);
+    }
+    QString chooseSaveFile(const QString& title, const QString&, const QString&) override
+    {
+        saveFileTitles << title;
+        return saveFileAnswer;
     }
 };
