@@ -9,10 +9,14 @@ namespace db {
 
 namespace {
 
-bool isOwnTable(const QString& name)
+// Tabulon's own table of that name in its usual spelling (PostgreSQL reports
+// it in lower case), or "".
+QString ownTable(const QString& name)
 {
-    return name.compare(u"ParaReportSystem", Qt::CaseInsensitive) == 0
-           || name.compare(u"ParaMPD", Qt::CaseInsensitive) == 0;
+    for (const char* own : {"ParaReportSystem", "ParaMPD"})
+        if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
+            return QLatin1String(own);
+    return {};
 }
 
 // The word a syntax error points at ('near "LIMIT"', 'at or near "LIMIT"',
@@ -68,10 +72,10 @@ QString ErrorTranslator::message(const DbErrorFacts& facts, const ErrorContext& 
                     .arg(quoted(database));
         break;
     case DbErrorKind::MissingTable:
-        if (isOwnTable(facts.subject))
+        if (const QString own = ownTable(facts.subject); !own.isEmpty())
             first = QStringLiteral("La table %1 de Tabulon n'existe pas dans cette base : créez les tables de "
                                    "Tabulon avec le script %2, ou choisissez une autre base.")
-                        .arg(quoted(facts.subject), creationScript);
+                        .arg(quoted(own), creationScript);
         else if (user)
             first = QStringLiteral("La table %1 n'existe pas dans cette base : corrigez le texte FROM de la "
                                    "définition ou choisissez la base qui la contient.")
