@@ -51,6 +51,7 @@ public:
     bool choosePrinter(QPrinter& printer) override
     {
         QPrintDialog dialog(&printer, activeParent());
+        makePrintDialogSafe(dialog);
         dialog.setWindowTitle(QStringLiteral("Imprimer"));
         return dialog.exec() == QDialog::Accepted;
     }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QPrintDialog>
 #include <QStyle>
 
 namespace common {
@@ -83,6 +84,13 @@ QFileDialog* makeSaveFileDialog(QWidget* parent, const QString& title, const QSt
     dialog->setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
     dialog->setDirectory(folder.isEmpty() ? QDir::homePath() : folder);
     return dialog;
+}
+
+void makePrintDialogSafe(QPrintDialog& dialog)
+{
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    for (QFileSystemModel* model : dialog.findChildren<QFileSystemModel*>())
+        model->setIconProvider(TypeOnlyIconProvider::instance());
 }
 
 } // namespace common

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QFileDialog;
+class QPrintDialog;
 class QWidget;
 
 namespace common {
@@ -29,5 +30,12 @@ public:
 // added to a name typed without one. The caller owns the dialog.
 QFileDialog* makeSaveFileDialog(QWidget* parent, const QString& title, const QString& filter,
                                 const QString& defaultSuffix, const QString& folder = {});
+
+// Makes Qt's print dialog as safe: its file-name completer lists folders
+// through a file-system model, which gets TypeOnlyIconProvider (before any
+// event is processed, so no file is read), and its "print to file" choice,
+// whose browse button opens Qt's default file dialog, is left out ("Exporter
+// en PDF" of the preview writes PDF files).
+void makePrintDialogSafe(QPrintDialog& dialog);
 
 } // namespace common

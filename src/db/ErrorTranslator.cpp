@@ -1,6 +1,7 @@
 #include "db/ErrorTranslator.h"
 
 #include "db/SqlDialect.h"
+#include "db/StatementGuard.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -57,7 +58,9 @@ QString ErrorTranslator::message(const DbErrorFacts& facts, const ErrorContext& 
     const bool user = context.site == ErrorContext::Site::UserStatement;
     const QString database = context.database.isEmpty() ? facts.subject : context.database;
     QString first;
-    QString second = serverText;
+    // The server's first line: PostgreSQL adds lines quoting the statement,
+    // which is our rewritten text, not the user's.
+    QString second = serverText.section(u'\n', 0, 0).trimmed();
     switch (facts.kind) {
     case DbErrorKind::Other:
         return serverText;
@@ -120,7 +123,7 @@ QString ErrorTranslator::message(const DbErrorFacts& facts, const ErrorContext& 
             // replaces TOP), which the user never wrote: it is the end of the
             // user's text.
             const QString word = citedWord(serverText);
-            if (!word.isEmpty() && !context.userText.contains(word, Qt::CaseInsensitive))
+            if (!word.isEmpty() && !scanSql(context.userText).words.contains(word.toUpper()))
                 second = QStringLiteral("erreur de syntaxe à la fin du texte FROM ou WHERE");
         } else {
             first = QStringLiteral("Erreur de syntaxe dans l'instruction SQL.");

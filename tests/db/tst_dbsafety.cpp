@@ -27,6 +27,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -97,6 +99,7 @@ class TestDbSafety : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void fileDialogKeepsDatabaseLocks_data();
     void fileDialogKeepsDatabaseLocks();
     void fileDialogShowsOnlyFilteredFiles();
     void pdfNeverOverwritesDatabase_data();
@@ -114,6 +117,8 @@ private slots:
     void realErrorMessages();
     void classifiedErrors_data();
     void classifiedErrors();
+    void translatedMessages_data();
+    void translatedMessages();
 };
 
 void TestDbSafety::initTestCase()
@@ -122,8 +127,19 @@ void TestDbSafety::initTestCase()
         QFAIL("the sqlite3 command is missing (scripts/setup.sh installs it)");
 }
 
+void TestDbSafety::fileDialogKeepsDatabaseLocks_data()
+{
+    QTest::addColumn<QString>("kind");
+    // The preview's "Exporter en PDF" dialog, opened in the database's folder.
+    QTest::newRow("export dialog") << "export";
+    // The print dialog: its file-name completer lists the home folder, here
+    // the database's folder.
+    QTest::newRow("print dialog") << "print";
+}
+
 void TestDbSafety::fileDialogKeepsDatabaseLocks()
 {
+    QFETCH(QString, kind);
     // The database is in WAL mode, as every database Tabulon creates; the
     // program has it open and has read it.
     fixtures::TempDatabase fixture{Backend::Sqlite};
@@ -135,10 +151,21 @@ void TestDbSafety::fileDialogKeepsDatabaseLocks()
     connection->exec("INSERT INTO ParaMPD (Nom_table, Field_name) VALUES ('avant', 'x')");
     QVERIFY(QFile::exists(path + "-wal"));
 
-    // The export dialog lists the database's folder (its files without a
-    // known suffix included) and stays open.
-    std::unique_ptr<QFileDialog> dialog(common::makeSaveFileDialog(
-        nullptr, "Exporter en PDF", "Documents PDF (*.pdf)", "pdf", fixture.settings().server));
+    // The dialog lists the database's folder (its files without a known
+    // suffix included) and stays open.
+    QPrinter printer;
+    std::unique_ptr<QDialog> dialog;
+    if (kind == "export") {
+        dialog.reset(common::makeSaveFileDialog(nullptr, "Exporter en PDF", "Documents PDF (*.pdf)", "pdf",
+                                                fixture.settings().server));
+    } else {
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(fixture.settings().server));
+        auto* print = new QPrintDialog(&printer);
+        common::makePrintDialogSafe(*print);
+        dialog.reset(print);
+        qputenv("HOME", home);
+    }
     auto* model = dialog->findChild<QFileSystemModel*>();
     QVERIFY(model);
     QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
@@ -633,6 +660,57 @@ void TestDbSafety::classifiedErrors()
     const auto facts = db::SqlDialect::forDriver(driver)->classifyError(code, text);
     QCOMPARE(int(facts.kind), kind);
     QCOMPARE(facts.subject, subject);
+}
+
+void TestDbSafety::translatedMessages_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<bool>("user");
+    QTest::addColumn<QString>("userText");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("expected");
+    using K = db::DbErrorKind;
+    const QString syntax = "Erreur de syntaxe dans le texte FROM ou WHERE de la définition : corrigez-le dans les "
+                           "paramètres du rapport.\nMessage de la base : ";
+    QTest::newRow("our LIMIT is not the user's word")
+        << int(K::SyntaxError) << "" << true << "Select top 500 * \nFrom clients\nWhere Nom ="
+        << "near \"LIMIT\": syntax error" << syntax + "erreur de syntaxe à la fin du texte FROM ou WHERE";
+    QTest::newRow("a word the user wrote is kept")
+        << int(K::SyntaxError) << "" << true << "Select top 500 * \nFrom clients Ville" << "near \"Ville\": syntax error"
+        << syntax + "near \"Ville\": syntax error";
+    QTest::newRow("a longer word holding LIMIT is not LIMIT")
+        << int(K::SyntaxError) << "" << true << "Select top 500 * \nFrom clients\nWhere date_limit ="
+        << "ERROR:  syntax error at or near \"LIMIT\"\nLINE 4: LIMIT 500\n        ^"
+        << syntax + "erreur de syntaxe à la fin du texte FROM ou WHERE";
+    QTest::newRow("server's statement lines left out")
+        << int(K::MissingTable) << "absente" << true << "Select top 500 * \nFrom absente"
+        << "ERROR:  relation \"absente\" does not exist\nLINE 2: From absente\n             ^\n(42P01)"
+        << "La table « absente » n'existe pas dans cette base : corrigez le texte FROM de la définition ou "
+           "choisissez la base qui la contient.\nMessage de la base : ERROR:  relation \"absente\" does not exist";
+    QTest::newRow("own table in its usual spelling")
+        << int(K::MissingTable) << "parampd" << false << "" << "relation \"parampd\" does not exist"
+        << "La table « ParaMPD » de Tabulon n'existe pas dans cette base : créez les tables de Tabulon avec le "
+           "script sql/sqlite/tables.sql, ou choisissez une autre base.\nMessage de la base : relation \"parampd\" "
+           "does not exist";
+    QTest::newRow("unknown kind: the server's text alone")
+        << int(K::Other) << "" << false << "" << "UNIQUE constraint failed: t.x" << "UNIQUE constraint failed: t.x";
+}
+
+void TestDbSafety::translatedMessages()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, subject);
+    QFETCH(bool, user);
+    QFETCH(QString, userText);
+    QFETCH(QString, server);
+    QFETCH(QString, expected);
+    db::ErrorContext context;
+    context.site = user ? db::ErrorContext::Site::UserStatement : db::ErrorContext::Site::Statement;
+    context.database = "Test";
+    context.userText = userText;
+    QCOMPARE(db::ErrorTranslator::message({db::DbErrorKind(kind), subject}, context, server, "sql/sqlite/tables.sql"),
+             expected);
 }
 
 QTEST_MAIN(TestDbSafety)
