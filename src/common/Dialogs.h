@@ -28,8 +28,13 @@ public:
     // Runs a dialog or form modally and returns its result code.
     virtual int execModal(QDialog& dialog) = 0;
     // A save dialog (see makeSaveFileDialog in common/FileDialog.h: it never
-    // reads the files it lists); the chosen path, empty when cancelled.
-    virtual QString chooseSaveFile(const QString& title, const QString& filter, const QString& defaultSuffix) = 0;
+    // reads the files it lists); the chosen path, empty when cancelled. A
+    // seam that does not answer it cancels.
+    virtual QString chooseSaveFile(const QString& title, const QString& filter, const QString& defaultSuffix)
+    {
+        Q_UNUSED(title) Q_UNUSED(filter) Q_UNUSED(defaultSuffix)
+        return {};
+    }
 };
 
 // The seam in force. Never null.
