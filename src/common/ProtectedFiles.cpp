@@ -3,9 +3,14 @@
 #include "common/Errors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QMutex>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace common {
 
@@ -37,6 +42,21 @@ QString canonical(const QString& path)
     return QDir(folder).filePath(info.fileName());
 }
 
+// True when both names are the same file on disk (a hard link to it has
+// another canonical path). stat() only, never an open.
+bool sameFile(const QString& a, const QString& b)
+{
+#ifdef Q_OS_UNIX
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+#else
+    Q_UNUSED(a) Q_UNUSED(b)
+    return false;
+#endif
+}
+
 } // namespace
 
 void protectFile(const QString& path, const QStringList& suffixes)
@@ -65,11 +85,12 @@ bool isProtectedFile(const QString& target)
         return false;
     const QString key = canonical(target);
     QMutexLocker lock(&g_mutex);
+    const bool exists = QFileInfo::exists(key);
     for (const Entry& e : entries()) {
-        if (key == e.path)
+        if (key == e.path || (exists && sameFile(key, e.path)))
             return true;
         for (const QString& suffix : e.suffixes)
-            if (key == e.path + suffix)
+            if (key == e.path + suffix || (exists && sameFile(key, e.path + suffix)))
                 return true;
     }
     return false;

@@ -35,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <unistd.h>
+
 using fixtures::Backend;
 
 namespace {
@@ -233,6 +235,7 @@ void TestDbSafety::pdfNeverOverwritesDatabase_data()
     QTest::newRow("the database") << "Test" << true;
     QTest::newRow("another spelling") << "./sous/../Test" << true;
     QTest::newRow("a link to it") << "lien" << true;
+    QTest::newRow("a hard link to it") << "lien-dur" << true;
     QTest::newRow("its WAL") << "Test-wal" << true;
     QTest::newRow("its shared memory") << "Test-shm" << true;
     QTest::newRow("its rollback journal") << "Test-journal" << true;
@@ -248,6 +251,8 @@ void TestDbSafety::pdfNeverOverwritesDatabase()
     const QDir folder(fixture.settings().server);
     QVERIFY(folder.mkdir("sous"));
     QVERIFY(QFile::link(folder.filePath("Test"), folder.filePath("lien")));
+    QVERIFY(::link(QFile::encodeName(folder.filePath("Test")).constData(),
+                   QFile::encodeName(folder.filePath("lien-dur")).constData()) == 0);
     db::Connection connection(fixture.settings());
     connection.open();
     connection.exec("INSERT INTO ParaMPD (Nom_table) VALUES ('gardé')");
