@@ -127,8 +127,8 @@ public:
     // The database file of the settings: server folder + "/" + database.
     static QString databasePath(const ConnectionSettings& settings);
     // True when the database is opened read-only: asked by the settings, or
-    // a file this process may not write (access(W_OK), which also holds for
-    // root on an immutable file or a read-only mount).
+    // a file or folder this process may not write (access(W_OK), which also
+    // holds for root on an immutable file or a read-only mount).
     static bool opensReadOnly(const ConnectionSettings& settings);
     // The schema name of the user's database on a read-only connection. The
     // connection's own main database is then an empty one in memory, so

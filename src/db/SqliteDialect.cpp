@@ -52,10 +52,12 @@ bool SqliteDialect::opensReadOnly(const ConnectionSettings& settings)
     // A missing file is left to the open, which reports it.
     if (!info.exists())
         return false;
+    // The folder too: a write needs a journal file beside the database.
 #ifdef Q_OS_UNIX
-    return ::access(QFile::encodeName(info.absoluteFilePath()).constData(), W_OK) != 0;
+    return ::access(QFile::encodeName(info.absoluteFilePath()).constData(), W_OK) != 0
+           || ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0;
 #else
-    return !info.isWritable();
+    return !info.isWritable() || !QFileInfo(info.absolutePath()).isWritable();
 #endif
 }
 

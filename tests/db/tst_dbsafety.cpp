@@ -315,32 +315,37 @@ void TestDbSafety::connectingKeepsJournalMode()
 void TestDbSafety::readOnlyFile_data()
 {
     QTest::addColumn<bool>("askReadOnly");
-    QTest::addColumn<bool>("immutable");
+    QTest::addColumn<QString>("immutable");   // "file", "folder" or none
+    QTest::addColumn<QString>("journal");
     // The option the settings carry, on a file that could be written.
-    QTest::newRow("read-only asked") << true << false;
-    // A file the process may not write (chattr +i, which holds for root too):
-    // found by access(W_OK) and opened read-only without being asked.
-    QTest::newRow("file not writable") << false << true;
+    QTest::newRow("read-only asked") << true << "" << "delete";
+    QTest::newRow("read-only asked, WAL file") << true << "" << "wal";
+    // A file or folder the process may not write (chattr +i, which holds for
+    // root too): found by access(W_OK), opened read-only without being asked.
+    QTest::newRow("file not writable") << false << "file" << "delete";
+    QTest::newRow("folder not writable") << false << "folder" << "delete";
 }
 
 void TestDbSafety::readOnlyFile()
 {
     QFETCH(bool, askReadOnly);
-    QFETCH(bool, immutable);
+    QFETCH(QString, immutable);
+    QFETCH(QString, journal);
     fixtures::TempDatabase fixture{Backend::Sqlite};
     if (!fixtures::createWith(fixture, kTownTables))
         return;
     const QString path = databaseFile(fixture);
     fixture.execAside("INSERT INTO ParaMPD (Nom_table, Field_name) VALUES ('villes', 'Nom')");
-    sqlite3(path, "PRAGMA journal_mode=DELETE");   // a user's file, not one of ours
+    QCOMPARE(sqlite3(path, "PRAGMA journal_mode=" + journal), journal);
     const QByteArray before = digest(path);
-    if (immutable && !setImmutable(path, true))
+    const QStringList filesBefore = QDir(fixture.settings().server).entryList(QDir::Files);
+    const QString locked = immutable == "file" ? path : immutable == "folder" ? fixture.settings().server : QString();
+    if (!locked.isEmpty() && !setImmutable(locked, true))
         QSKIP("chattr +i is not available on this file system");
     struct Unlock {
         QString path;
-        bool on;
-        ~Unlock() { if (on) setImmutable(path, false); }
-    } unlock{path, immutable};
+        ~Unlock() { if (!path.isEmpty()) setImmutable(path, false); }
+    } unlock{locked};
 
     db::ConnectionSettings settings = fixture.settings();
     settings.readOnly = askReadOnly;
@@ -377,7 +382,11 @@ void TestDbSafety::readOnlyFile()
     mpd.cancel();
     connection.close();
     QCOMPARE(digest(path), before);
-    QVERIFY(!QFile::exists(path + "-wal"));
+    // No new file, except the -wal and -shm any reader of a WAL database uses.
+    QStringList filesAfter = QDir(fixture.settings().server).entryList(QDir::Files);
+    if (journal == "wal")
+        filesAfter.removeIf([](const QString& f) { return f.endsWith("-wal") || f.endsWith("-shm"); });
+    QCOMPARE(filesAfter, filesBefore);
 }
 
 void TestDbSafety::reportQueryChangesNothing_data()
