@@ -75,6 +75,11 @@ DialogSeam* g_seam = nullptr;
 
 } // namespace
 
+QString DialogSeam::chooseSaveFile(const QString&, const QString&, const QString&)
+{
+    return {};
+}
+
 DialogSeam& dialogs() { return g_seam ? *g_seam : realDialogs(); }
 
 void setDialogs(DialogSeam* seam) { g_seam = seam; }

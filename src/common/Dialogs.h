@@ -30,11 +30,7 @@ public:
     // A save dialog (see makeSaveFileDialog in common/FileDialog.h: it never
     // reads the files it lists); the chosen path, empty when cancelled. A
     // seam that does not answer it cancels.
-    virtual QString chooseSaveFile(const QString& title, const QString& filter, const QString& defaultSuffix)
-    {
-        Q_UNUSED(title) Q_UNUSED(filter) Q_UNUSED(defaultSuffix)
-        return {};
-    }
+    virtual QString chooseSaveFile(const QString& title, const QString& filter, const QString& defaultSuffix);
 };
 
 // The seam in force. Never null.
