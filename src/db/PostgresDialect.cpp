@@ -53,9 +53,6 @@ QStringList PostgresDialect::columnsStatement() const
             QStringLiteral("Order by Ordinal_Position")};
 }
 
-} // namespace db
-
-namespace db {
 
 DbErrorFacts PostgresDialect::classifyError(const QString& nativeCode, const QString& text) const
 {

@@ -1,7 +1,6 @@
 #include "db/SqlDialect.h"
 
 #include "db/ConnectionSettings.h"
-
 #include "db/DbError.h"
 #include "db/StatementGuard.h"
 
@@ -61,9 +60,6 @@ QString SqlServerDialect::insertReturningId(const QString& table, const QStringL
     return QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + u' ' + columnsAndMarks(columns, output);
 }
 
-} // namespace db
-
-namespace db {
 
 DbErrorFacts SqlServerDialect::classifyError(const QString& nativeCode, const QString& text) const
 {

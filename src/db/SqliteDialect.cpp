@@ -246,9 +246,6 @@ QVariant SqliteDialect::fromDatabase(const QVariant& value, FieldType type) cons
     }
 }
 
-} // namespace db
-
-namespace db {
 
 DbErrorFacts SqliteDialect::classifyError(const QString& nativeCode, const QString& text) const
 {

@@ -84,8 +84,8 @@ SqlScan scanSql(const QString& sql)
     return scan;
 }
 
-void StatementGuard::exec(QSqlQuery& query, const QSqlDatabase& db, const SqlDialect& dialect, const QString& statement, bool readOnly,
-                          const ErrorContext& context)
+void StatementGuard::exec(QSqlQuery& query, const QSqlDatabase& db, const SqlDialect& dialect,
+                          const QString& statement, bool readOnly, const ErrorContext& context)
 {
     if (!readOnly) {
         if (!query.exec(statement))

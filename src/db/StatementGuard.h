@@ -26,8 +26,8 @@ SqlScan scanSql(const QString& sql);
 class StatementGuard {
 public:
     // `query` is a query on `db`.
-    static void exec(QSqlQuery& query, const QSqlDatabase& db, const SqlDialect& dialect, const QString& statement, bool readOnly,
-                     const ErrorContext& context);
+    static void exec(QSqlQuery& query, const QSqlDatabase& db, const SqlDialect& dialect,
+                     const QString& statement, bool readOnly, const ErrorContext& context);
 };
 
 } // namespace db
