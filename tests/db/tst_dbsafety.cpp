@@ -5,6 +5,7 @@
 // one statement that changes nothing, and failures read as French messages
 // that say what to do.
 #include "DbFixtures.h"
+#include "ScriptedDialogs.h"
 
 #include "common/Errors.h"
 #include "common/FileDialog.h"
@@ -17,6 +18,7 @@
 #include "db/SqlDialect.h"
 #include "db/StatementGuard.h"
 #include "db/Table.h"
+#include "report/PreviewWindow.h"
 #include "report/ReportEngine.h"
 #include "report/RowSource.h"
 
@@ -33,6 +35,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest/QtTest>
 
 #include <unistd.h>
@@ -106,6 +109,7 @@ private slots:
     void fileDialogShowsOnlyFilteredFiles();
     void pdfNeverOverwritesDatabase_data();
     void pdfNeverOverwritesDatabase();
+    void previewExportRefusesDatabase();
     void connectingKeepsJournalMode();
     void readOnlyFile_data();
     void readOnlyFile();
@@ -281,6 +285,44 @@ void TestDbSafety::pdfNeverOverwritesDatabase()
     connection.close();
     QVERIFY(!common::isProtectedFile(folder.filePath("Test")));
     QCOMPARE(fixture.execAside("SELECT count(*) FROM ParaMPD"), QString());
+}
+
+void TestDbSafety::previewExportRefusesDatabase()
+{
+    // Given the program connected to a database whose file name ends in
+    // ".pdf" (the preview adds ".pdf" to any other name) and a report
+    // previewed,
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Comptes.pdf");
+    QString error;
+    sqlite3(path, "PRAGMA journal_mode=WAL; CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1);", &error);
+    QCOMPARE(error, QString());
+    db::Connection connection({"QSQLITE", dir.path(), "Comptes.pdf"});
+    connection.open();
+    const QByteArray before = digest(path);
+    report::MemoryRowSource rows({"Nom"}, {{QVariant("a")}});
+    report::ReportEngine engine;
+    engine.setRows(&rows);
+    ScriptedDialogs seam;
+    report::PreviewWindow window(engine);
+    auto* exportButton = window.findChild<QToolButton*>("BtnExportPdf");
+    QVERIFY(exportButton);
+    // when the user picks the database file in "Exporter en PDF",
+    seam.saveFileAnswer = path;
+    exportButton->click();
+    // then the dialog went through the seam, a French error is shown and the
+    // database is as it was;
+    QCOMPARE(seam.saveFileTitles, QStringList({"Exporter en PDF"}));
+    QCOMPARE(seam.errors.size(), 1);
+    QVERIFY2(seam.errors.first().contains("c'est la base de données ouverte"), qPrintable(seam.errors.first()));
+    QCOMPARE(digest(path), before);
+    // its WAL chosen by name gets ".pdf" added: another file, written beside.
+    seam.saveFileAnswer = path + "-wal";
+    exportButton->click();
+    QCOMPARE(seam.errors.size(), 1);
+    QVERIFY(QFile::exists(path + "-wal.pdf"));
+    connection.close();
+    QCOMPARE(sqlite3(path, "SELECT count(*) FROM t"), QString("1"));
 }
 
 void TestDbSafety::connectingKeepsJournalMode()
