@@ -7,9 +7,12 @@
 #include "DbFixtures.h"
 #include "ScriptedDialogs.h"
 
+#include "app/MainForm.h"
+#include "app/PlacementStore.h"
 #include "common/Errors.h"
 #include "common/FileDialog.h"
 #include "common/ProtectedFiles.h"
+#include "data/DataReport.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/ErrorTranslator.h"
@@ -32,6 +35,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -115,6 +120,8 @@ private slots:
     void readOnlyFile();
     void reportQueryChangesNothing_data();
     void reportQueryChangesNothing();
+    void previewOfWritingDefinition_data();
+    void previewOfWritingDefinition();
     void scanStatements_data();
     void scanStatements();
     void sqlServerRefusesWrites_data();
@@ -499,6 +506,50 @@ void TestDbSafety::reportQueryChangesNothing()
     connection.exec("INSERT INTO villes (Nom) VALUES ('Brest')");
     count.refresh();
     QCOMPARE(count.field(0)->asInteger(), 3);
+}
+
+void TestDbSafety::previewOfWritingDefinition_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::newRow("sqlite") << int(Backend::Sqlite);
+    QTest::newRow("postgres") << int(Backend::Postgres);
+}
+
+void TestDbSafety::previewOfWritingDefinition()
+{
+    QFETCH(int, backend);
+    // Given a definition whose FROM text holds a DELETE,
+    fixtures::TempDatabase fixture{Backend(backend)};
+    QStringList setup = kTownTables;
+    setup << "INSERT INTO ParaReportSystem (ID, Nom, Titre, Premier_fi, second_fi, from_, Portrait, Grille, "
+             "LigneWrap, MargeG, MargeD, MargeH, PoliceName, PoliceTail, NewPage) VALUES (1, 'Piège', 'Piège', "
+             "'clients', ' ', 'clients; DELETE FROM villes; SELECT * FROM clients', TRUE, TRUE, FALSE, 10, 10, 10, "
+             "'Arial', 8, FALSE)";
+    if (!fixtures::createWith(fixture, setup))
+        return;
+    QTemporaryDir store;
+    app::setPlacementStoreLocation({store.path() + "/store", QStringLiteral("Tabulon")});
+    struct Restore {
+        ~Restore() { app::resetPlacementStoreLocation(); }
+    } restore;
+    ScriptedDialogs seam;
+    data::TDataRep dataRep(fixture.settings());
+    app::TmainForm main(dataRep);
+    main.ComboDatabase->setCurrentText(fixture.settings().database);
+    main.btnConnexion->click();
+    QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join('\n')));
+    // when the user previews it from the main window,
+    main.BtnPreview->click();
+    // then a French message says what to correct, no preview opens and
+    // villes keeps its rows.
+    QCOMPARE(seam.errors.size(), 1);
+    QVERIFY2(seam.errors.first().startsWith("Le texte FROM ou WHERE de la définition contient plusieurs instructions"),
+             qPrintable(seam.errors.first()));
+    QVERIFY(seam.modalTitles.isEmpty());
+    db::Query count(dataRep.MSConnection);
+    count.setSql({"SELECT count(*) FROM villes"});
+    count.open();
+    QCOMPARE(count.field(0)->asInteger(), 2);
 }
 
 void TestDbSafety::scanStatements_data()
