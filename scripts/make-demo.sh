@@ -14,10 +14,11 @@ command -v sqlite3 >/dev/null || { echo "sqlite3 est introuvable : lancez script
 mkdir -p "$folder"
 db="$folder/Demo"
 tmp="$folder/.Demo.tmp.$$"
-trap 'rm -f "$tmp" "$tmp-journal"' EXIT
+trap 'rm -f "$tmp" "$tmp-journal" "$tmp-wal" "$tmp-shm"' EXIT
 rm -f "$tmp"
 # Build aside, then replace, so a failed run leaves the old database whole.
-sqlite3 -bail "$tmp" < "$here/sql/sqlite/tables.sql"
+# tables.sql puts the database in WAL mode, which stays with the file.
+sqlite3 -bail "$tmp" < "$here/sql/sqlite/tables.sql" >/dev/null
 sqlite3 -bail "$tmp" < "$here/sql/demo/demo-sqlite.sql"
 rm -f "$db-wal" "$db-shm"
 mv -f "$tmp" "$db"

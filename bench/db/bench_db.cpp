@@ -63,6 +63,9 @@ int main(int argc, char** argv)
         init.setDatabaseName(dir.filePath("Bench"));
         init.open();
         QSqlQuery q(init);
+        // WAL, as in every database Tabulon creates (a connection keeps the
+        // file's own journal mode).
+        must(q.exec("PRAGMA journal_mode=WAL"), q);
         must(q.exec("CREATE TABLE wide (ID INTEGER PRIMARY KEY AUTOINCREMENT, Nom VARCHAR(40), Prenom VARCHAR(30), "
                     "Ville VARCHAR(30), CodePostal CHAR(5), Email VARCHAR(60), Actif BOOLEAN, DateCreation DATETIME, "
                     "Solde DOUBLE, Quantite INTEGER, Prix DOUBLE, Remise DOUBLE, Code VARCHAR(10), Note INTEGER, "

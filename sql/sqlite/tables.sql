@@ -2,6 +2,9 @@
 -- Declared types are chosen so that Qt reads them with the right type
 -- (BOOLEAN -> bool, DOUBLE -> double) and the per-connection
 -- INFORMATION_SCHEMA reports them as SQL Server does (bit, float, int).
+-- Databases Tabulon creates keep their journal in WAL mode (it stays with the
+-- file): one-row posts are fast and readers never wait for a writer.
+PRAGMA journal_mode=WAL;
 CREATE TABLE ParaReportSystem (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,
   Nom VARCHAR(20),

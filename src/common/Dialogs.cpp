@@ -1,7 +1,10 @@
 #include "common/Dialogs.h"
 
+#include "common/FileDialog.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -9,6 +12,7 @@
 #include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <memory>
 
 namespace common {
 
@@ -49,10 +53,18 @@ public:
     bool choosePrinter(QPrinter& printer) override
     {
         QPrintDialog dialog(&printer, activeParent());
+        makePrintDialogSafe(dialog);
         dialog.setWindowTitle(QStringLiteral("Imprimer"));
         return dialog.exec() == QDialog::Accepted;
     }
     int execModal(QDialog& dialog) override { return dialog.exec(); }
+    QString chooseSaveFile(const QString& title, const QString& filter, const QString& defaultSuffix) override
+    {
+        std::unique_ptr<QFileDialog> dialog(makeSaveFileDialog(activeParent(), title, filter, defaultSuffix));
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            return {};
+        return dialog->selectedFiles().constFirst();
+    }
     bool askPassword(const QString& question, QString& password) override;
 };
 
@@ -80,6 +92,10 @@ DialogSeam* g_seam = nullptr;
 
 } // namespace
 
+QString DialogSeam::chooseSaveFile(const QString&, const QString&, const QString&)
+{
+    return {};
+}
 bool DialogSeam::askPassword(const QString&, QString&) { return false; }
 
 DialogSeam& dialogs() { return g_seam ? *g_seam : realDialogs(); }

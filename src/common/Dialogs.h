@@ -27,6 +27,10 @@ public:
     virtual bool choosePrinter(QPrinter& printer) = 0;
     // Runs a dialog or form modally and returns its result code.
     virtual int execModal(QDialog& dialog) = 0;
+    // A save dialog (see makeSaveFileDialog in common/FileDialog.h: it never
+    // reads the files it lists); the chosen path, empty when cancelled. A
+    // seam that does not answer it cancels.
+    virtual QString chooseSaveFile(const QString& title, const QString& filter, const QString& defaultSuffix);
 
     // Asks for a password with `question`, the typed text hidden; true with
     // `password` set, false when cancelled. A seam that cannot ask cancels.

@@ -1,5 +1,6 @@
 #include "db/Connection.h"
 
+#include "common/ProtectedFiles.h"
 #include "db/Dataset.h"
 #include "db/DbError.h"
 #include "db/SqlDialect.h"
@@ -71,18 +72,21 @@ void Connection::open()
         if (!db.open()) {
             const QSqlError error = db.lastError();
             db.close();
-            throw DbError::fromSql(error);
+            throw translate(error, ErrorContext::Site::Open);
         }
-        for (const QString& statement : d.afterOpenStatements()) {
+        for (const QString& statement : d.afterOpenStatements(m_settings)) {
             QSqlQuery q(db);
             if (!q.exec(statement)) {
                 const QSqlError error = q.lastError();
                 q.finish();
                 db.close();
-                throw DbError::fromSql(error);
+                throw translate(error, ErrorContext::Site::Open);
             }
         }
+        d.tuneConnection(db);
     }
+    m_protectedFile = d.databaseFile(m_settings);
+    common::protectFile(m_protectedFile, d.journalSuffixes());
     emit opened();
 }
 
@@ -99,6 +103,10 @@ void Connection::close()
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         db.close();
+    }
+    if (!m_protectedFile.isEmpty()) {
+        common::releaseFile(m_protectedFile);
+        m_protectedFile.clear();
     }
     if (wasOpen)
         emit closed();
@@ -120,8 +128,20 @@ int Connection::exec(const QString& sql)
         throw DbError(msg::notConnected());
     QSqlQuery q(database());
     if (!q.exec(dialect().rewrite(sql)))
-        throw DbError::fromSql(q.lastError());
+        throw translate(q.lastError());
     return q.numRowsAffected();
+}
+
+DbError Connection::translate(const QSqlError& error, ErrorContext::Site site, const QString& userText) const
+{
+    ErrorContext context;
+    context.site = site;
+    context.server = m_settings.server;
+    context.database = m_settings.database;
+    context.userText = userText;
+    if (!m_dialect)
+        return DbError::fromSql(error);
+    return ErrorTranslator::translate(*m_dialect, error, context);
 }
 
 QSqlDatabase Connection::database() const

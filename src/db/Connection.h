@@ -1,5 +1,6 @@
 #pragma once
 #include "db/ConnectionSettings.h"
+#include "db/ErrorTranslator.h"
 
 #include <QList>
 #include <QObject>
@@ -8,6 +9,7 @@
 #include <memory>
 
 class QSqlDatabase;
+class QSqlError;
 
 namespace db {
 
@@ -44,6 +46,11 @@ public:
     // rows it affected (-1 when the driver does not tell). Throws DbError.
     int exec(const QString& sql);
 
+    // A failed Qt Sql call as a DbError in French (ErrorTranslator), naming
+    // this connection's server and database.
+    DbError translate(const QSqlError& error, ErrorContext::Site site = ErrorContext::Site::Statement,
+                      const QString& userText = {}) const;
+
     // The underlying Qt Sql connection; valid while open.
     QSqlDatabase database() const;
     const QString& connectionName() const { return m_connectionName; }
@@ -61,6 +68,7 @@ private:
     QString m_connectionName;
     std::unique_ptr<SqlDialect> m_dialect;
     QList<QPointer<Dataset>> m_datasets;
+    QString m_protectedFile;   // the open database's file, kept from being written over
 };
 
 } // namespace db

@@ -14,6 +14,9 @@ struct ConnectionSettings {
     QString password;
     int port = 0;                   // 0: the driver's default (1433 for SQL Server)
     int loginTimeoutSeconds = 15;
+    // Open the database for reading only (SQLite). A SQLite file the user
+    // may not write is opened read-only whatever this says.
+    bool readOnly = false;
 };
 
 } // namespace db

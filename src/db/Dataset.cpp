@@ -6,6 +6,7 @@
 #include "db/LocateIndex.h"
 #include "db/RowFilter.h"
 #include "db/SqlDialect.h"
+#include "db/StatementGuard.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -153,8 +154,16 @@ void Dataset::load()
     const SqlDialect& d = connection->dialect();
     auto fetcher = std::make_unique<Fetcher>(connection->database());
     fetcher->query.setForwardOnly(true);
-    if (!fetcher->query.exec(d.rewrite(selectStatement())))
-        throw DbError::fromSql(fetcher->query.lastError());
+    {
+        const QString statement = selectStatement();
+        const bool user = readOnlyStatement();
+        ErrorContext context;
+        context.site = user ? ErrorContext::Site::UserStatement : ErrorContext::Site::Statement;
+        context.server = connection->settings().server;
+        context.database = connection->settings().database;
+        context.userText = statement;
+        StatementGuard::exec(fetcher->query, connection->database(), d, d.rewrite(statement), user, context);
+    }
 
     const QSqlRecord record = fetcher->query.record();
     std::vector<FieldDef> defs;
@@ -225,7 +234,7 @@ void Dataset::fetchRows(int count)
         }
         if (!q.next()) {
             if (q.lastError().isValid())
-                throw DbError::fromSql(q.lastError());
+                throw requireOpenConnection()->translate(q.lastError());
             m_fetcher->done = true;
             break;
         }

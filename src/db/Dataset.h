@@ -159,6 +159,9 @@ signals:
 protected:
     // The statement that reads the rows (before the dialect's rewrite).
     virtual QString selectStatement() const = 0;
+    // True when selectStatement() comes from the user and must be a single
+    // statement that changes nothing (StatementGuard).
+    virtual bool readOnlyStatement() const { return false; }
     virtual bool canModify() const { return false; }
     // Writes a new row; returns the generated ID (or a null QVariant).
     virtual QVariant writeInsert(const Row& values, const std::vector<bool>& changed);

@@ -15,7 +15,9 @@ DbError DbError::fromSql(const QSqlError& error, const QString& context)
     // server's message in databaseText() and its own in driverText().
     QString text = error.databaseText().trimmed();
     const QString driver = error.driverText().trimmed();
-    if (text.isEmpty())
+    // SQLite's text is "not an error" when the driver itself refused the call
+    // (several statements at once): the driver's text then says why.
+    if (text.isEmpty() || text.compare(u"not an error", Qt::CaseInsensitive) == 0)
         text = driver;
     if (text.isEmpty())
         text = QStringLiteral("Erreur de base de données");

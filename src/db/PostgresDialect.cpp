@@ -2,6 +2,7 @@
 
 #include "db/ConnectionSettings.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 
 namespace db {
@@ -50,6 +51,35 @@ QStringList PostgresDialect::columnsStatement() const
                 "numeric_scale AS \"numeric_scale\""),
             QStringLiteral("FROM INFORMATION_SCHEMA.COLUMNS WHERE table_schema NOT IN ('pg_catalog', 'information_schema')"),
             QStringLiteral("Order by Ordinal_Position")};
+}
+
+
+DbErrorFacts PostgresDialect::classifyError(const QString& nativeCode, const QString& text) const
+{
+    // The SQLSTATE of a failed statement; the libpq text of a failed
+    // connection, which has no SQLSTATE.
+    const QString state = nativeCode.trimmed().toUpper();
+    auto has = [&](const char* part) { return text.contains(QLatin1String(part), Qt::CaseInsensitive); };
+    static const QRegularExpression named(QStringLiteral(R"((?:relation|database)\s+"([^"]*)\"\s+does not exist)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QString subject = named.match(text).captured(1);
+    if (state == u"42P01")
+        return {DbErrorKind::MissingTable, subject.section(u'.', -1)};
+    if (state == u"42601" || state == u"42703" || state == u"42883" || state == u"42P10")
+        return {DbErrorKind::SyntaxError, {}};
+    if (state == u"25006")
+        return {DbErrorKind::WriteRefused, {}};
+    if (state == u"55P03" || state == u"40P01" || state == u"55006")
+        return {DbErrorKind::Locked, {}};
+    if (state == u"3D000" || (has("database \"") && has("does not exist")))
+        return {DbErrorKind::UnknownDatabase, subject};
+    if (state == u"28P01" || state == u"28000" || has("password authentication failed")
+        || has("no password supplied") || (has("role \"") && has("does not exist")))
+        return {DbErrorKind::LoginFailed, {}};
+    if (state.startsWith(u"08") || has("connection refused") || has("could not connect")
+        || has("could not translate host name") || has("timeout expired"))
+        return {DbErrorKind::ConnectionRefused, {}};
+    return {};
 }
 
 } // namespace db

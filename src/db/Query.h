@@ -18,6 +18,11 @@ public:
     void setSql(const QStringList& lines);  // closes the query first
     QString statement() const;              // the lines joined by "\n"
 
+    // On: the statement is user text (a report's FROM and WHERE) and runs
+    // only as one statement that changes nothing; anything else is refused
+    // with a French message before or instead of touching the data.
+    void setReadOnlyStatement(bool on) { m_readOnly = on; }
+
     // Tells rows left out by the statement's "TOP n": while on, the query
     // asks the database for n + 1 rows, keeps the first n, and
     // rowsLeftOut() says whether there was one more. A statement without
@@ -28,10 +33,12 @@ public:
 
 protected:
     QString selectStatement() const override;
+    bool readOnlyStatement() const override { return m_readOnly; }
     int rowCap() const override;
 
 private:
     QStringList m_lines;
+    bool m_readOnly = false;
     bool m_detectRowsLeftOut = false;
 };
 

@@ -1,6 +1,7 @@
 #include "db/SqlDialect.h"
 
 #include "db/DbError.h"
+#include "db/StatementGuard.h"
 
 #include <QMetaType>
 #include <QRegularExpression>
@@ -11,6 +12,17 @@ namespace db {
 
 void SqlDialect::checkBeforeOpen(const ConnectionSettings&) const
 {
+}
+
+DbErrorFacts SqlDialect::classifyError(const QString&, const QString&) const
+{
+    return {};
+}
+
+void SqlDialect::checkReadOnlyStatement(const QString& statement) const
+{
+    if (scanSql(statement).multiple)
+        throw DbError(ErrorTranslator::multipleStatements());
 }
 
 QStringList SqlDialect::tableListStatement() const

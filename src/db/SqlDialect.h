@@ -1,4 +1,5 @@
 #pragma once
+#include "db/ErrorTranslator.h"
 #include "db/FieldType.h"
 
 #include <QString>
@@ -30,10 +31,33 @@ public:
     // Throws DbError.
     virtual void checkBeforeOpen(const ConnectionSettings& settings) const;
     // Statements run right after a successful open, in order.
-    virtual QStringList afterOpenStatements() const { return {}; }
+    virtual QStringList afterOpenStatements(const ConnectionSettings&) const { return {}; }
+    // Settings read from the open database and applied to this connection
+    // only (never to the database itself). Throws DbError.
+    virtual void tuneConnection(QSqlDatabase&) const {}
+    // The file that holds the database, when it is a file of this machine
+    // (SQLite); its journal files are that name followed by journalSuffixes().
+    virtual QString databaseFile(const ConnectionSettings&) const { return {}; }
+    virtual QStringList journalSuffixes() const { return {}; }
 
     // A table or column name quoted for this database.
     virtual QString quoteIdentifier(const QString& name) const = 0;
+
+    // ---- errors
+    // The kind of a failure from the server's native code and its texts
+    // (database text and driver text, one per line).
+    virtual DbErrorFacts classifyError(const QString& nativeCode, const QString& text) const;
+    // The script (in the source tree) that creates Tabulon's tables.
+    virtual QString creationScript() const = 0;
+
+    // ---- read-only statements (a report's data)
+    // Throws DbError (French) when `statement` is not a single statement, or
+    // could change data where the database runs several without a separator.
+    virtual void checkReadOnlyStatement(const QString& statement) const;
+    // Opens and ends the read-only transaction the statement runs in; empty
+    // when the database has none (the single statement is a SELECT).
+    virtual QString beginReadOnly() const { return {}; }
+    virtual QString endReadOnly() const { return {}; }
 
     // The statement as this database understands it: "SELECT TOP n ..."
     // becomes "SELECT ... LIMIT n" where TOP is not known.
@@ -86,8 +110,13 @@ public:
     QString name() const override { return QStringLiteral("SQLite"); }
     void configure(QSqlDatabase& db, const ConnectionSettings& settings) const override;
     void checkBeforeOpen(const ConnectionSettings& settings) const override;
-    QStringList afterOpenStatements() const override;
+    QStringList afterOpenStatements(const ConnectionSettings& settings) const override;
+    void tuneConnection(QSqlDatabase& db) const override;
+    QString databaseFile(const ConnectionSettings& settings) const override;
+    QStringList journalSuffixes() const override;
     QString quoteIdentifier(const QString& name) const override;
+    DbErrorFacts classifyError(const QString& nativeCode, const QString& text) const override;
+    QString creationScript() const override { return QStringLiteral("sql/sqlite/tables.sql"); }
     QString rewrite(const QString& statement) const override;
     QStringList tableListStatement() const override;
     QStringList columnsStatement() const override;
@@ -97,6 +126,14 @@ public:
 
     // The database file of the settings: server folder + "/" + database.
     static QString databasePath(const ConnectionSettings& settings);
+    // True when the database is opened read-only: asked by the settings, or
+    // a file or folder this process may not write (access(W_OK), which also
+    // holds for root on an immutable file or a read-only mount).
+    static bool opensReadOnly(const ConnectionSettings& settings);
+    // The schema name of the user's database on a read-only connection. The
+    // connection's own main database is then an empty one in memory, so
+    // that the INFORMATION_SCHEMA views can still be created.
+    static QString readOnlySchema() { return QStringLiteral("base"); }
 };
 
 class SqlServerDialect : public SqlDialect {
@@ -104,6 +141,11 @@ public:
     QString name() const override { return QStringLiteral("SQL Server"); }
     void configure(QSqlDatabase& db, const ConnectionSettings& settings) const override;
     QString quoteIdentifier(const QString& name) const override;
+    DbErrorFacts classifyError(const QString& nativeCode, const QString& text) const override;
+    QString creationScript() const override { return QStringLiteral("sql/sqlserver/tables.sql"); }
+    // T-SQL runs statements written one after the other without ";": a
+    // writing keyword anywhere outside strings and quoted names is refused.
+    void checkReadOnlyStatement(const QString& statement) const override;
     QStringList columnsStatement() const override;
     QString insertReturningId(const QString& table, const QStringList& columns,
                               const QString& idColumn) const override;
@@ -119,6 +161,10 @@ public:
     // Our tables are created with unquoted names, which PostgreSQL folds to
     // lower case: the lower-cased name is quoted.
     QString quoteIdentifier(const QString& name) const override;
+    DbErrorFacts classifyError(const QString& nativeCode, const QString& text) const override;
+    QString creationScript() const override { return QStringLiteral("sql/postgresql/tables.sql"); }
+    QString beginReadOnly() const override { return QStringLiteral("START TRANSACTION READ ONLY"); }
+    QString endReadOnly() const override { return QStringLiteral("ROLLBACK"); }
     QString rewrite(const QString& statement) const override;
     QStringList tableListStatement() const override;
     QStringList columnsStatement() const override;

@@ -5,12 +5,18 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRegularExpression>
 #include <QUrl>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace db {
 
@@ -27,26 +33,85 @@ void SqliteDialect::checkBeforeOpen(const ConnectionSettings& s) const
         throw DbError(QStringLiteral("Aucun nom de base de données n'est indiqué."));
 }
 
+namespace {
+// The URI of the database file, "?mode=rw" or "?mode=ro": a missing database
+// is an error, never a new empty file.
+QString fileUri(const ConnectionSettings& settings, bool readOnly)
+{
+    const QString path = QFileInfo(SqliteDialect::databasePath(settings)).absoluteFilePath();
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+    return QStringLiteral("file:") + encoded + (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw"));
+}
+} // namespace
+
+bool SqliteDialect::opensReadOnly(const ConnectionSettings& settings)
+{
+    if (settings.readOnly)
+        return true;
+    const QFileInfo info(databasePath(settings));
+    // A missing file is left to the open, which reports it.
+    if (!info.exists())
+        return false;
+    // The folder too: a write needs a journal file beside the database.
+#ifdef Q_OS_UNIX
+    return ::access(QFile::encodeName(info.absoluteFilePath()).constData(), W_OK) != 0
+           || ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0;
+#else
+    return !info.isWritable() || !QFileInfo(info.absolutePath()).isWritable();
+#endif
+}
+
 void SqliteDialect::configure(QSqlDatabase& db, const ConnectionSettings& settings) const
 {
-    // mode=rw: a missing database is an error, never a new empty file.
-    const QString path = QFileInfo(databasePath(settings)).absoluteFilePath();
-    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
-    db.setDatabaseName(QStringLiteral("file:") + encoded + QStringLiteral("?mode=rw"));
+    // Read-only: the connection's main database is an empty one in memory and
+    // the user's file is attached read-only by afterOpenStatements(); a
+    // read-only main database would refuse the INFORMATION_SCHEMA views.
+    db.setDatabaseName(opensReadOnly(settings) ? QStringLiteral("file::memory:") : fileUri(settings, false));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
 }
 
-QStringList SqliteDialect::afterOpenStatements() const
+QString SqliteDialect::databaseFile(const ConnectionSettings& settings) const
+{
+    return QFileInfo(databasePath(settings)).absoluteFilePath();
+}
+
+QStringList SqliteDialect::journalSuffixes() const
+{
+    return {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+}
+
+void SqliteDialect::tuneConnection(QSqlDatabase& db) const
+{
+    // The journal mode belongs to the file and is left as it is. Databases
+    // Tabulon creates are in WAL mode, where NORMAL synchronisation is safe
+    // and keeps one-row posts fast; other files keep the default (FULL).
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next()
+        && q.value(0).toString().compare(u"wal", Qt::CaseInsensitive) == 0) {
+        q.finish();
+        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+}
+
+QStringList SqliteDialect::afterOpenStatements(const ConnectionSettings& settings) const
 {
     // INFORMATION_SCHEMA.TABLES and .COLUMNS as SQL Server gives them, built
     // on the pragma functions in an in-memory schema of this connection.
     // DATA_TYPE is the declared type, lower case, without its "(...)", with
     // our boolean/integer/double declarations reported as bit/int/float.
-    static const QString tableFilter = QStringLiteral(
-        "t.schema = 'main' AND t.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND t.type IN ('table', 'view')");
-    return {
-        QStringLiteral("PRAGMA journal_mode=WAL"),
-        QStringLiteral("PRAGMA synchronous=NORMAL"),
+    const bool readOnly = opensReadOnly(settings);
+    const QString schema = readOnly ? readOnlySchema() : QStringLiteral("main");
+    const QString tableFilter = QStringLiteral("t.schema = '") + schema + QStringLiteral(
+        "' AND t.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND t.type IN ('table', 'view')");
+    QStringList statements;
+    if (readOnly) {
+        QString uri = fileUri(settings, true);
+        uri.replace(u"'"_qs, u"''"_qs);
+        statements << QStringLiteral("ATTACH DATABASE '") + uri + QStringLiteral("' AS ") + schema;
+    }
+    // Reads the file now, so that "file is not a database" shows at the open.
+    statements << QStringLiteral("SELECT count(*) FROM ") + schema + QStringLiteral(".sqlite_master");
+    return statements + QStringList{
         QStringLiteral("ATTACH DATABASE ':memory:' AS INFORMATION_SCHEMA"),
         QStringLiteral("CREATE VIEW INFORMATION_SCHEMA.TABLES AS "
                        "SELECT 'main' AS TABLE_CATALOG, t.schema AS TABLE_SCHEMA, t.name AS TABLE_NAME, "
@@ -179,6 +244,31 @@ QVariant SqliteDialect::fromDatabase(const QVariant& value, FieldType type) cons
     default:
         return SqlDialect::fromDatabase(value, type);
     }
+}
+
+
+DbErrorFacts SqliteDialect::classifyError(const QString& nativeCode, const QString& text) const
+{
+    // SQLite's primary result codes and its error texts (sqlite3_errmsg).
+    const int code = nativeCode.toInt();
+    auto has = [&](const char* part) { return text.contains(QLatin1String(part), Qt::CaseInsensitive); };
+    if (has("multiple statements"))
+        return {DbErrorKind::MultipleStatements, {}};
+    static const QRegularExpression noTable(QStringLiteral(R"(no such table:\s*(?:\w+\.)?(\S+))"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = noTable.match(text); m.hasMatch())
+        return {DbErrorKind::MissingTable, m.captured(1)};
+    if (has("file is not a database") || code == 26)
+        return {DbErrorKind::NotADatabase, {}};
+    if (has("unable to open database") || code == 14)
+        return {DbErrorKind::CannotOpen, {}};
+    if (has("database is locked") || has("database table is locked") || code == 5 || code == 6)
+        return {DbErrorKind::Locked, {}};
+    if (has("readonly database") || code == 8)
+        return {DbErrorKind::ReadOnly, {}};
+    if (has("syntax error") || has("no such column") || has("incomplete input") || has("unrecognized token"))
+        return {DbErrorKind::SyntaxError, {}};
+    return {};
 }
 
 } // namespace db

@@ -14,10 +14,10 @@ namespace {
 
 // Runs an update or delete by key: it must touch exactly one row, else the
 // row was changed or deleted by someone else and nothing is reported as done.
-void execOnOneRow(QSqlQuery& q)
+void execOnOneRow(QSqlQuery& q, const Connection& connection)
 {
     if (!q.exec())
-        throw DbError::fromSql(q.lastError());
+        throw connection.translate(q.lastError());
     const int affected = q.numRowsAffected();
     q.finish();
     if (affected != 1)
@@ -99,7 +99,7 @@ QSqlQuery& Table::cachedStatement(const QString& sql)
             const QSqlError error = q->lastError();
             delete q;
             m_statements.remove(sql);
-            throw DbError::fromSql(error);
+            throw requireOpenConnection()->translate(error);
         }
     }
     return *q;
@@ -133,7 +133,7 @@ QVariant Table::writeInsert(const Row& values, const std::vector<bool>& changed)
     for (size_t k = 0; k < indexes.size(); ++k)
         q.bindValue(int(k), d.toDatabase(values[indexes[k]], field(indexes[k])->type()));
     if (!q.exec())
-        throw DbError::fromSql(q.lastError());
+        throw requireOpenConnection()->translate(q.lastError());
     QVariant id;
     if (q.next())
         id = q.value(0);
@@ -163,7 +163,7 @@ void Table::writeUpdate(const Row& before, const Row& values, const std::vector<
     for (int i : indexes)
         q.bindValue(k++, d.toDatabase(values[i], field(i)->type()));
     q.bindValue(k, key);
-    execOnOneRow(q);
+    execOnOneRow(q, *requireOpenConnection());
 }
 
 void Table::writeDelete(const Row& row)
@@ -174,7 +174,7 @@ void Table::writeDelete(const Row& row)
     QSqlQuery& q = cachedStatement(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                                        .arg(d.quoteIdentifier(m_tableName), d.quoteIdentifier(keyName())));
     q.bindValue(0, key);
-    execOnOneRow(q);
+    execOnOneRow(q, *requireOpenConnection());
 }
 
 } // namespace db

@@ -247,6 +247,7 @@ void TMainReportForm::buildGrid()
 void TMainReportForm::buildData()
 {
     Query = new db::Query(m_dataRep.MSConnection, this);
+    Query->setReadOnlyStatement(true);   // the user's FROM/WHERE: one statement, reading only
     Query->setObjectName(QStringLiteral("Query"));
     QuerySource = new db::DataSource(Query, this);
     QueryModel = new db::DatasetModel(Query, this);

@@ -12,7 +12,6 @@
 #include "report/ReportEngine.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -294,10 +293,10 @@ void PreviewWindow::print()
 
 void PreviewWindow::exportPdf()
 {
-    QString path = m_pdfChooser
-                       ? m_pdfChooser()
-                       : QFileDialog::getSaveFileName(this, QStringLiteral("Exporter en PDF"), QString(),
-                                                      QStringLiteral("Documents PDF (*.pdf)"));
+    QString path = m_pdfChooser ? m_pdfChooser()
+                                : common::dialogs().chooseSaveFile(QStringLiteral("Exporter en PDF"),
+                                                                   QStringLiteral("Documents PDF (*.pdf)"),
+                                                                   QStringLiteral("pdf"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))

@@ -1,6 +1,7 @@
 #include "report/ReportEngine.h"
 
 #include "common/Errors.h"
+#include "common/ProtectedFiles.h"
 #include "report/Page.h"
 #include "report/PageModel.h"
 #include "report/PagePainter.h"
@@ -249,6 +250,7 @@ bool ReportEngine::printTo(QPrinter& printer, const Progress& progress)
 bool ReportEngine::exportPdf(const QString& path, const Progress& progress)
 {
     prepare();  // report faults first, before any file is touched
+    common::refuseProtectedFile(path);   // never over the open database or its journals
     {
         QFile probe(path);
         if (!probe.open(QIODevice::WriteOnly))

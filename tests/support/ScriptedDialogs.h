@@ -29,6 +29,9 @@ public:
     // default closes it at once as rejected.
     std::function<int(QDialog&)> onModal = [](QDialog&) { return int(QDialog::Rejected); };
     QStringList modalTitles; // windowTitle() of each dialog run modally
+    // Save dialogs: the answer (empty: cancelled) and the titles asked.
+    QString saveFileAnswer;
+    QStringList saveFileTitles;
     // Password prompt: called with the question; return false to cancel.
     std::function<bool(QString&)> onPassword = [](QString&) { return false; };
     QStringList passwordQuestions; // questions of the password prompts, in order
@@ -55,6 +58,10 @@ public:
         modalTitles << dialog.windowTitle();
         return onModal(dialog);
     }
+    QString chooseSaveFile(const QString& title, const QString&, const QString&) override
+    {
+        saveFileTitles << title;
+        return saveFileAnswer;
     bool askPassword(const QString& question, QString& password) override
     {
         passwordQuestions << question;
