@@ -40,7 +40,10 @@ void PagePainter::paint(QPainter& painter, const Page& page, bool paper)
                 painter.setPen(QPen(item.color, 0));
                 textColor = item.color;
             }
-            painter.drawText(r, item.flags, item.text);
+            // The layout has fitted every text to its box with the same
+            // metrics at 1200 dpi; a device that rounds glyphs a little wider
+            // must not shave a digit off, so nothing is clipped here.
+            painter.drawText(r, item.flags | Qt::TextDontClip, item.text);
             break;
         case PageItem::Kind::Line:
             painter.setPen(QPen(item.color, std::max(item.penWidth * s, 0.0), Qt::SolidLine, Qt::FlatCap));

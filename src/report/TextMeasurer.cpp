@@ -1,6 +1,9 @@
 #include "report/TextMeasurer.h"
 
 #include <QImage>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace report {
 
@@ -52,16 +55,84 @@ double TextMeasurer::width(const QFont& font, const QString& text) const
 
 double TextMeasurer::wrappedHeight(const QFont& font, const QString& text, double width) const
 {
+    return lineHeight(font) * wrapLines(font, text, width, true).size();
+}
+
+QStringList TextMeasurer::wrapLines(const QFont& font, const QString& text, double width,
+                                    bool breakLongWords) const
+{
     const QFontMetricsF& fm = metrics(font);
-    const double line = fm.height() * kMmPerPx;
-    if (text.isEmpty())
-        return line;
     const double widthPx = width / kMmPerPx;
-    if (!text.contains(u'\n') && fm.horizontalAdvance(text) <= widthPx)
-        return line;
-    const QRectF box = fm.boundingRect(QRectF(0, 0, widthPx, 1e7),
-                                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
-    return std::max(line, box.height() * kMmPerPx);
+    QStringList out;
+    QString source = text;
+    source.remove(u'\r');
+    source.replace(QChar::LineSeparator, u'\n');
+    source.replace(QChar::ParagraphSeparator, u'\n');
+    for (const QString& paragraph : source.split(u'\n')) {
+        if (fm.horizontalAdvance(paragraph) <= widthPx) {
+            out << paragraph;
+            continue;
+        }
+        QTextLayout layout(paragraph, font, &referenceDevice());
+        QTextOption option;
+        option.setWrapMode(breakLongWords ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                          : QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(widthPx);
+            if (line.textLength() <= 0)
+                break;
+            QString part = paragraph.mid(line.textStart(), line.textLength());
+            // The spaces where a line breaks take no room.
+            while (!part.isEmpty() && part.back().isSpace())
+                part.chop(1);
+            if (!breakLongWords && fm.horizontalAdvance(part) > widthPx)
+                part = elide(font, part, width);
+            out << part;
+        }
+        layout.endLayout();
+    }
+    if (out.isEmpty())
+        out << QString();
+    return out;
+}
+
+QString TextMeasurer::elide(const QFont& font, const QString& text, double width) const
+{
+    const QFontMetricsF& fm = metrics(font);
+    const double widthPx = width / kMmPerPx;
+    if (fm.horizontalAdvance(text) <= widthPx)
+        return text;
+    const QString cut = fm.elidedText(text, Qt::ElideRight, widthPx);
+    return cut.isEmpty() ? QStringLiteral("\u2026") : cut;
+}
+
+TextMeasurer::Fitted TextMeasurer::fitFigure(const QFont& font, const QString& text, double width,
+                                             double minPointSize) const
+{
+    const double full = this->width(font, text);
+    if (full <= width)
+        return {text, font};
+    const double size = font.pointSizeF();
+    if (size > 0 && full > 0) {
+        // Widths scale almost linearly with the size: start from the size
+        // that should fit and step down a quarter point until one does.
+        double trial = std::max(std::floor(size * width / full * 4.0) / 4.0, minPointSize);
+        QFont smaller = font;
+        for (; trial >= minPointSize - 1e-9 && trial > 0; trial -= 0.25) {
+            smaller.setPointSizeF(trial);
+            if (this->width(smaller, text) <= width)
+                return {text, smaller};
+        }
+    }
+    QString hashes = QStringLiteral("###");
+    while (hashes.size() > 1 && this->width(font, hashes) > width)
+        hashes.chop(1);
+    return {hashes, font};
 }
 
 } // namespace report

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace report {
 
@@ -17,6 +18,26 @@ public:
     double width(const QFont& font, const QString& text) const;
     // Height of `text` word-wrapped to `width` mm, at least one line, mm.
     double wrappedHeight(const QFont& font, const QString& text, double width) const;
+
+    // The lines of `text` word-wrapped to `width` mm, paragraph breaks kept,
+    // at least one line. A word longer than the width is broken between two
+    // characters onto the next lines when `breakLongWords`, so that every
+    // character prints; otherwise its line is shortened with an ellipsis.
+    QStringList wrapLines(const QFont& font, const QString& text, double width,
+                          bool breakLongWords) const;
+    // `text` on one line: itself when it fits `width` mm, else its beginning
+    // cut between two characters and followed by "…" (at least "…").
+    QString elide(const QFont& font, const QString& text, double width) const;
+
+    // A figure (number, date, count, total) shown whole or not at all: the
+    // text in `font` when it fits `width` mm, else in the largest smaller size
+    // (quarter points, down to `minPointSize`) that fits, else "###" in
+    // `font` (fewer "#" when three do not fit, at least one).
+    struct Fitted {
+        QString text;
+        QFont font;
+    };
+    Fitted fitFigure(const QFont& font, const QString& text, double width, double minPointSize) const;
 
 private:
     const QFontMetricsF& metrics(const QFont& font) const;
