@@ -34,13 +34,19 @@ QFont printFont(const QFont& font)
     return f;
 }
 
-const QFontMetricsF& TextMeasurer::metrics(const QFont& font) const
+const TextMeasurer::Metrics& TextMeasurer::entry(const QFont& font) const
 {
-    const QString key = font.key();
-    auto it = m_metrics.find(key);
-    if (it == m_metrics.end())
-        it = m_metrics.insert(key, QFontMetricsF(font, &referenceDevice()));
-    return *it;
+    for (size_t i = 0; i < m_metrics.size(); ++i)
+        if (m_metrics[i]->font == font) {
+            if (i > 0)
+                std::swap(m_metrics[i], m_metrics[i - 1]);  // found sooner next time
+            return *m_metrics[i > 0 ? i - 1 : 0];
+        }
+    auto e = std::make_unique<Metrics>(Metrics{font, QFontMetricsF(font, &referenceDevice()), {}});
+    for (int c = 0; c < 256; ++c)
+        e->advances[c] = e->metrics.horizontalAdvance(QChar(c));
+    m_metrics.push_back(std::move(e));
+    return *m_metrics.back();
 }
 
 double TextMeasurer::lineHeight(const QFont& font) const
@@ -51,6 +57,25 @@ double TextMeasurer::lineHeight(const QFont& font) const
 double TextMeasurer::width(const QFont& font, const QString& text) const
 {
     return metrics(font).horizontalAdvance(text) * kMmPerPx;
+}
+
+bool TextMeasurer::fits(const QFont& font, const QString& text, double width) const
+{
+    const Metrics& e = entry(font);
+    const double widthPx = width / kMmPerPx;
+    double sum = 0.0;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= 256 || u < 32)
+            return e.metrics.horizontalAdvance(text) <= widthPx;
+        sum += e.advances[u];
+    }
+    // Kerning and ligatures change a text's width by much less than 3 %.
+    if (sum <= widthPx * 0.97)
+        return true;
+    if (sum > widthPx * 1.03)
+        return false;
+    return e.metrics.horizontalAdvance(text) <= widthPx;
 }
 
 double TextMeasurer::wrappedHeight(const QFont& font, const QString& text, double width) const
@@ -69,7 +94,7 @@ QStringList TextMeasurer::wrapLines(const QFont& font, const QString& text, doub
     source.replace(QChar::LineSeparator, u'\n');
     source.replace(QChar::ParagraphSeparator, u'\n');
     for (const QString& paragraph : source.split(u'\n')) {
-        if (fm.horizontalAdvance(paragraph) <= widthPx) {
+        if (fits(font, paragraph, width)) {
             out << paragraph;
             continue;
         }
@@ -103,10 +128,10 @@ QStringList TextMeasurer::wrapLines(const QFont& font, const QString& text, doub
 
 QString TextMeasurer::elide(const QFont& font, const QString& text, double width) const
 {
+    if (fits(font, text, width))
+        return text;
     const QFontMetricsF& fm = metrics(font);
     const double widthPx = width / kMmPerPx;
-    if (fm.horizontalAdvance(text) <= widthPx)
-        return text;
     const QString cut = fm.elidedText(text, Qt::ElideRight, widthPx);
     return cut.isEmpty() ? QStringLiteral("\u2026") : cut;
 }
@@ -114,6 +139,8 @@ QString TextMeasurer::elide(const QFont& font, const QString& text, double width
 TextMeasurer::Fitted TextMeasurer::fitFigure(const QFont& font, const QString& text, double width,
                                              double minPointSize) const
 {
+    if (fits(font, text, width))
+        return {text, font};
     const double full = this->width(font, text);
     if (full <= width)
         return {text, font};
@@ -121,7 +148,7 @@ TextMeasurer::Fitted TextMeasurer::fitFigure(const QFont& font, const QString& t
     if (size > 0 && full > 0) {
         // Widths scale almost linearly with the size: start from the size
         // that should fit and step down a quarter point until one does.
-        double trial = std::max(std::floor(size * width / full * 4.0) / 4.0, minPointSize);
+        double trial = std::clamp(std::floor(size * width / full * 4.0) / 4.0, minPointSize, size - 0.25);
         QFont smaller = font;
         for (; trial >= minPointSize - 1e-9 && trial > 0; trial -= 0.25) {
             smaller.setPointSizeF(trial);

@@ -2,6 +2,9 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <array>
+#include <memory>
+#include <vector>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +19,10 @@ public:
     double lineHeight(const QFont& font) const;
     // Width of `text` on one line, mm.
     double width(const QFont& font, const QString& text) const;
+    // Whether `text` fits `width` mm on one line. Quicker than width(): most
+    // texts are judged from their characters' advances alone, with a margin
+    // for kerning, and only the close ones are shaped.
+    bool fits(const QFont& font, const QString& text, double width) const;
     // Height of `text` word-wrapped to `width` mm, at least one line, mm.
     double wrappedHeight(const QFont& font, const QString& text, double width) const;
 
@@ -40,8 +47,16 @@ public:
     Fitted fitFigure(const QFont& font, const QString& text, double width, double minPointSize) const;
 
 private:
-    const QFontMetricsF& metrics(const QFont& font) const;
-    mutable QHash<QString, QFontMetricsF> m_metrics;
+    struct Metrics {
+        QFont font;
+        QFontMetricsF metrics;
+        std::array<double, 256> advances;  // px, of the Latin-1 characters
+    };
+    const Metrics& entry(const QFont& font) const;
+    const QFontMetricsF& metrics(const QFont& font) const { return entry(font).metrics; }
+    // A few fonts are in use at once: looked up by equality, the most
+    // recently used first, without building a key string per lookup.
+    mutable std::vector<std::unique_ptr<Metrics>> m_metrics;
 };
 
 // A font given in pixels is read as screen pixels (1/96 inch) and turned
