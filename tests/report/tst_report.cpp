@@ -577,6 +577,31 @@ private slots:
         QCOMPARE(dump(*alone.page(1)), dump(*m_e->page(1)));
     }
 
+    void longWordInAWrappedCellKeepsEveryCharacter()
+    {
+        // A reference longer than its column, in a variable-height row, is
+        // broken between characters over several lines: nothing is lost.
+        const QString reference = "FR7630006000011234567890189";
+        MemoryRowSource rows(fixture::fields(), {{1, reference, "Lyon", 1.0}});
+        ReportSettings s = fixture::settings();
+        s.rowHeight = RowHeightMode::Variable;
+        auto cols = fixture::columns();
+        cols[1].width = 12;  // far narrower than the reference
+        m_e->setSettings(s);
+        m_e->setColumns(cols);
+        m_e->setRows(&rows);
+        const QStringList shown = cells(*m_e->page(0), 1);
+        QCOMPARE(shown.size(), 1);
+        const QStringList lines = shown.first().split('\n');
+        QVERIFY(lines.size() > 1);
+        QCOMPARE(lines.join(QString()), reference);
+        TextMeasurer measure;
+        for (const PageItem& i : m_e->page(0)->items)
+            if (i.role == ItemRole::Cell && i.column == 1)
+                for (const QString& line : lines)
+                    QVERIFY(measure.width(i.font, line) <= i.rect.width() + 1e-9);
+    }
+
     void nullAndEmptyTextAreOneGroup()
     {
         QList<QVariantList> data;
