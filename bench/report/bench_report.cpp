@@ -7,6 +7,11 @@
 //   bench_report engine N file   one engine run
 //   bench_report plain N file    one plain loop run
 //   bench_report first N         first page laid out and painted on an image
+//   bench_report engine-narrow N file, plain-narrow N file
+//                                the same with columns too narrow for their
+//                                figures: the engine shrinks them or prints
+//                                "###" (check its PDF with inkcheck.py), the
+//                                plain loop lets the painter clip them
 #include "common/FormatSettings.h"
 #include "common/NumberPicture.h"
 #include "report/Page.h"
@@ -83,6 +88,9 @@ private:
     qint64 m_row = -1;
 };
 
+// Columns too narrow for the numbers, amounts and dates they hold.
+bool g_narrow = false;
+
 QVector<ReportColumn> columns()
 {
     QFont data("DejaVu Sans");
@@ -90,7 +98,9 @@ QVector<ReportColumn> columns()
     QFont title = data;
     title.setBold(true);
     const char* titles[] = {"N°", "Nom", "Ville", "Montant", "Actif", "Date"};
-    const int widths[] = {50, 210, 150, 90, 40, 80};
+    const int wide[] = {50, 210, 150, 90, 40, 80};
+    const int narrow[] = {22, 300, 150, 30, 40, 42};
+    const int* widths = g_narrow ? narrow : wide;
     QVector<ReportColumn> cols;
     for (int i = 0; i < 6; ++i) {
         ReportColumn c;
@@ -262,17 +272,20 @@ int runAll()
     QTemporaryDir dir;
     std::printf("%8s %10s %10s %7s %7s %12s %12s\n", "rows", "engine ms", "plain ms", "ratio", "pages",
                 "engine MB", "plain MB");
-    for (qint64 n : {500LL, 5000LL, 50000LL}) {
+    const std::pair<qint64, QString> runs[] = {{500, ""}, {5000, ""}, {50000, ""}, {500, "-narrow"},
+                                               {50000, "-narrow"}};
+    for (const auto& [n, variant] : runs) {
         // Best of three of each, alternated, to damp the noise of a shared machine.
         Figures e{1e18}, pl{1e18};
         for (int k = 0; k < 3; ++k) {
-            const Figures fe = child({"engine", QString::number(n), dir.filePath("e.pdf")});
-            const Figures fp = child({"plain", QString::number(n), dir.filePath("p.pdf")});
+            const Figures fe = child({"engine" + variant, QString::number(n), dir.filePath("e.pdf")});
+            const Figures fp = child({"plain" + variant, QString::number(n), dir.filePath("p.pdf")});
             if (fe.ms < e.ms) e = fe;
             if (fp.ms < pl.ms) pl = fp;
         }
-        std::printf("%8lld %10.0f %10.0f %7.2f %3d/%-3d %12.1f %12.1f\n", n, e.ms, pl.ms, e.ms / std::max(1.0, pl.ms),
-                    e.pages, pl.pages, e.peakKb / 1024.0, pl.peakKb / 1024.0);
+        std::printf("%8lld %10.0f %10.0f %7.2f %3d/%-3d %12.1f %12.1f %s\n", n, e.ms, pl.ms,
+                    e.ms / std::max(1.0, pl.ms), e.pages, pl.pages, e.peakKb / 1024.0, pl.peakKb / 1024.0,
+                    variant.isEmpty() ? "" : "narrow columns");
     }
     const Figures first = child({"first", "50000"});
     std::printf("first page at 50000 rows: %.0f ms (peak %.1f MB)\n", first.ms, first.peakKb / 1024.0);
@@ -285,7 +298,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && args[0].endsWith("-narrow")) {
+        g_narrow = true;
+        args[0].chop(7);
+    }
     if (args.size() >= 3 && args[0] == "engine")
         return runEngine(args[1].toLongLong(), args[2]);
     if (args.size() >= 3 && args[0] == "plain")
