@@ -5,9 +5,12 @@
 #include "common/FormatSettings.h"
 #include "common/NumberPicture.h"
 #include "report/Page.h"
+#include "report/PagePainter.h"
 #include "report/ReportEngine.h"
 #include "report/TextMeasurer.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -46,6 +49,34 @@ QStringList dump(const Page& page)
                    .arg(i.rect.height(), 0, 'f', 3)
                    .arg(i.text, i.font.toString());
     return out;
+}
+
+// Dark pixels that painting `item` alone at `dpi` puts left or right of its
+// box.
+int inkOutside(const PageItem& item, int dpi)
+{
+    Page page;
+    page.items << item;
+    const double pxPerMm = dpi / 25.4;
+    const QRectF box(item.rect.x() * pxPerMm, item.rect.y() * pxPerMm, item.rect.width() * pxPerMm,
+                     item.rect.height() * pxPerMm);
+    const int margin = int(box.width()) + 20;  // room for a text twice too wide
+    QImage image(int(box.width()) + 2 * margin, int(box.height()) + 20, QImage::Format_Grayscale8);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(margin - box.x(), 10 - box.y());
+    PagePainter::paint(painter, page);
+    painter.end();
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* line = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] < 128 && (x < margin || x > margin + box.width()))
+                ++outside;
+    }
+    return outside;
 }
 
 } // namespace
@@ -175,6 +206,9 @@ private slots:
         }
         if (item->text != "#")
             QVERIFY2(drawn <= item->rect.width() + 1e-9, qPrintable(item->text));
+        // Painted on a screen, a printer or a PDF, its ink stays in its box.
+        for (int dpi : {72, 96, 144, 300, 1200})
+            QVERIFY2(inkOutside(*item, dpi) == 0, qPrintable(QStringLiteral("%1 dpi").arg(dpi)));
     }
 
     void narrowColumnsInAPdf()
