@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -115,8 +116,15 @@ QStringList TextMeasurer::wrapLines(const QFont& font, const QString& text, doub
             // The spaces where a line breaks take no room.
             while (!part.isEmpty() && part.back().isSpace())
                 part.chop(1);
-            if (!breakLongWords && fm.horizontalAdvance(part) > widthPx)
+            if (!breakLongWords && fm.horizontalAdvance(part) > widthPx) {
+                // A word wider than the line: a number in it is never cut, it
+                // goes on over the next lines; other words keep their start.
+                if (std::any_of(part.cbegin(), part.cend(), [](QChar ch) { return ch.isDigit(); })) {
+                    out << wrapLines(font, part, width, true);
+                    continue;
+                }
                 part = elide(font, part, width);
+            }
             out << part;
         }
         layout.endLayout();

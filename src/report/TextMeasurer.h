@@ -29,7 +29,8 @@ public:
     // The lines of `text` word-wrapped to `width` mm, paragraph breaks kept,
     // at least one line. A word longer than the width is broken between two
     // characters onto the next lines when `breakLongWords`, so that every
-    // character prints; otherwise its line is shortened with an ellipsis.
+    // character prints; otherwise its line is shortened with an ellipsis,
+    // unless it holds a digit (a number is never cut: it is broken too).
     QStringList wrapLines(const QFont& font, const QString& text, double width,
                           bool breakLongWords) const;
     // `text` on one line: itself when it fits `width` mm, else its beginning

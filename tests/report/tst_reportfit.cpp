@@ -138,6 +138,8 @@ private slots:
                                        << fixed << 0.55 << "Drapeau" << "elided";
         QTest::newRow("right-aligned title") << QVariant(1) << "" << ItemRole::ColumnTitle << "Montant" << right
                                              << fixed << 0.7 << "Montant" << "elided";
+        QTest::newRow("number in a title") << QVariant(1) << "" << ItemRole::ColumnTitle << "CA 2024" << centre
+                                           << fixed << 0.4 << "CA 2024" << "broken";
     }
     void figuresWholeTextsCutWithEllipsis()
     {
@@ -185,7 +187,9 @@ private slots:
         // The painter is never asked to clip what the page holds.
         QVERIFY(item->flags & Qt::TextDontClip);
         QVERIFY(!(item->flags & Qt::TextWordWrap));
-        const double drawn = measure.width(item->font, item->text);
+        double drawn = 0.0;
+        for (const QString& line : item->text.split('\n'))
+            drawn = std::max(drawn, measure.width(item->font, line));
         if (outcome == "whole") {
             QCOMPARE(item->text, expected);
             QCOMPARE(item->font.pointSizeF(), used.pointSizeF());
@@ -197,6 +201,10 @@ private slots:
         } else if (outcome == "hashes") {
             QVERIFY2(QRegularExpression("^#{1,3}$").match(item->text).hasMatch(), qPrintable(item->text));
             QCOMPARE(item->font, used);
+        } else if (outcome == "broken") {
+            // Over several lines, every character kept.
+            QVERIFY2(item->text.count('\n') >= 1, qPrintable(item->text));
+            QCOMPARE(QString(item->text).remove('\n').remove(' '), QString(expected).remove(' '));
         } else {
             QVERIFY2(item->text.endsWith(QChar(0x2026)), qPrintable(item->text));
             const QString kept = item->text.chopped(1);
