@@ -35,7 +35,7 @@ QFont printFont(const QFont& font)
     return f;
 }
 
-const TextMeasurer::Metrics& TextMeasurer::entry(const QFont& font) const
+TextMeasurer::Metrics& TextMeasurer::entry(const QFont& font) const
 {
     for (size_t i = 0; i < m_metrics.size(); ++i)
         if (m_metrics[i]->font == font) {
@@ -43,10 +43,7 @@ const TextMeasurer::Metrics& TextMeasurer::entry(const QFont& font) const
                 std::swap(m_metrics[i], m_metrics[i - 1]);  // found sooner next time
             return *m_metrics[i > 0 ? i - 1 : 0];
         }
-    auto e = std::make_unique<Metrics>(Metrics{font, QFontMetricsF(font, &referenceDevice()), {}});
-    for (int c = 0; c < 256; ++c)
-        e->advances[c] = e->metrics.horizontalAdvance(QChar(c));
-    m_metrics.push_back(std::move(e));
+    m_metrics.push_back(std::make_unique<Metrics>(Metrics{font, QFontMetricsF(font, &referenceDevice()), {}}));
     return *m_metrics.back();
 }
 
@@ -60,19 +57,30 @@ double TextMeasurer::width(const QFont& font, const QString& text) const
     return metrics(font).horizontalAdvance(text) * kMmPerPx;
 }
 
-bool TextMeasurer::fits(const QFont& font, const QString& text, double width) const
+double TextMeasurer::estimate(Metrics& e, const QString& text) const
 {
-    const Metrics& e = entry(font);
-    const double widthPx = width / kMmPerPx;
+    if (!e.hasAdvances) {
+        for (int c = 0; c < 256; ++c)
+            e.advances[c] = e.metrics.horizontalAdvance(QChar(c));
+        e.hasAdvances = true;
+    }
     double sum = 0.0;
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
         if (u >= 256 || u < 32)
-            return e.metrics.horizontalAdvance(text) <= widthPx;
+            return -1.0;
         sum += e.advances[u];
     }
+    return sum;
+}
+
+bool TextMeasurer::fits(const QFont& font, const QString& text, double width) const
+{
+    Metrics& e = entry(font);
+    const double widthPx = width / kMmPerPx;
+    const double sum = estimate(e, text);
     // Kerning and ligatures change a text's width by much less than 3 %.
-    if (sum <= widthPx * 0.97)
+    if (sum >= 0 && sum <= widthPx * 0.97)
         return true;
     if (sum > widthPx * 1.03)
         return false;
@@ -149,7 +157,10 @@ TextMeasurer::Fitted TextMeasurer::fitFigure(const QFont& font, const QString& t
 {
     if (fits(font, text, width))
         return {text, font};
-    const double full = this->width(font, text);
+    // Clearly too wide: its characters' advances tell how much; close to
+    // the width: shaped, as it may fit after all.
+    const double sum = estimate(entry(font), text) * kMmPerPx;
+    const double full = sum > width * 1.03 ? sum : this->width(font, text);
     if (full <= width)
         return {text, font};
     const double size = font.pointSizeF();
@@ -160,12 +171,12 @@ TextMeasurer::Fitted TextMeasurer::fitFigure(const QFont& font, const QString& t
         QFont smaller = font;
         for (; trial >= minPointSize - 1e-9 && trial > 0; trial -= 0.25) {
             smaller.setPointSizeF(trial);
-            if (this->width(smaller, text) <= width)
+            if (fits(smaller, text, width))
                 return {text, smaller};
         }
     }
     QString hashes = QStringLiteral("###");
-    while (hashes.size() > 1 && this->width(font, hashes) > width)
+    while (hashes.size() > 1 && !fits(font, hashes, width))
         hashes.chop(1);
     return {hashes, font};
 }

@@ -52,8 +52,11 @@ private:
         QFont font;
         QFontMetricsF metrics;
         std::array<double, 256> advances;  // px, of the Latin-1 characters
+        bool hasAdvances = false;          // filled on first use by fits()
     };
-    const Metrics& entry(const QFont& font) const;
+    Metrics& entry(const QFont& font) const;
+    // Sum of the characters' advances, px; -1 when a character is not Latin-1.
+    double estimate(Metrics& e, const QString& text) const;
     const QFontMetricsF& metrics(const QFont& font) const { return entry(font).metrics; }
     // A few fonts are in use at once: looked up by equality, the most
     // recently used first, without building a key string per lookup.
