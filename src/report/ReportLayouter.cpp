@@ -689,12 +689,14 @@ void ReportLayouter::layoutPage(LayoutCursor& c, Page* out) const
                     if (!any) {
                         // Not even one line fits an empty page: print one anyway
                         // rather than loop for ever.
-                        for (int i = 0; i < m_columns.size() && !any; ++i)
-                            if (to[i] < lines[i].lines.size() || c.rowLines.value(i, 0) < lines[i].lines.size()) {
-                                to[i] = c.rowLines.value(i, 0) + 1;
+                        for (int i = 0; i < m_columns.size() && !any; ++i) {
+                            const int first = c.rowLines.value(i, 0);
+                            if (first < lines[i].lines.size()) {
+                                to[i] = first + 1;
                                 partHeight = m_columns[i].dataLine;
                                 any = true;
                             }
+                        }
                     }
                     placeVariable(c.rowLines, to, partHeight + 2 * m_padV);
                     y += partHeight + 2 * m_padV;

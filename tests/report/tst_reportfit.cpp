@@ -268,21 +268,30 @@ private slots:
         QVERIFY(figures > 0);
     }
 
+    void rowTallerThanAPage_data()
+    {
+        QTest::addColumn<bool>("grouped");
+        QTest::newRow("plain rows") << false;
+        QTest::newRow("a group of its own") << true;
+    }
     void rowTallerThanAPage()
     {
         // A cell of 3,000 words with variable row height goes on over the
         // next pages below repeated column titles; every word prints once and
         // nothing goes past the bottom margin.
+        QFETCH(bool, grouped);
         QStringList words;
         for (int i = 0; i < 3000; ++i)
             words << QStringLiteral("mot%1").arg(i);
         QList<QVariantList> data{{1, "Avant", "Lyon", 1.0},
-                                 {2, words.join(' '), "Lyon", 2.0},
-                                 {3, "Après", "Lyon", 3.0}};
+                                 {2, words.join(' '), "Paris", 2.0},
+                                 {3, "Après", "Paris", 3.0}};
         MemoryRowSource rows(fixture::fields(), data);
         ReportSettings s = fixture::settings();
         s.rowHeight = RowHeightMode::Variable;
         s.colLines = s.rowLines = true;
+        if (grouped)
+            s.groupExpression = "VILLE";
         m_e->setSettings(s);
         m_e->setColumns(fixture::columns());
         m_e->setRows(&rows);
@@ -305,6 +314,12 @@ private slots:
         }
         for (const QString& w : words)
             QVERIFY2(seen.value(w) == 1, qPrintable(w + ": " + QString::number(seen.value(w))));
+        // The group header stands on the page where the tall row begins.
+        if (grouped) {
+            const auto first = m_e->page(0);
+            QCOMPARE(first->texts(ItemRole::GroupHeader), QStringList({"Lyon", "Paris"}));
+            QVERIFY(cells(*first, 1).join(' ').contains("mot0 "));
+        }
         QCOMPARE(seen.value("Avant"), 1);
         QCOMPARE(seen.value("Après"), 1);
         QCOMPARE(seen.size(), 3002);
