@@ -414,6 +414,8 @@ ReportLayouter::CellLines ReportLayouter::cellLines(const Column& column) const
 {
     const QString text = cellText(column);
     const double inner = std::max(0.1, column.width - 2 * m_padH);
+    if (!text.contains(u'\n') && m_measure.fits(column.dataFont, text, inner))
+        return {QStringList{text}, column.dataFont};
     if (isFigure(column)) {
         const auto fit = m_measure.fitFigure(column.dataFont, text, inner,
                                              column.dataFont.pointSizeF() * kSmallestFigure);
@@ -423,7 +425,7 @@ ReportLayouter::CellLines ReportLayouter::cellLines(const Column& column) const
 }
 
 void ReportLayouter::placeLine(PageBuilder& b, int roleValue, const QRectF& rect, const QString& text,
-                               const QFont& font, int flags, bool figure, int column) const
+                               const QFont& font, int flags, bool figure, int column, const Column* cell) const
 {
     if (!b.active() || text.isEmpty())
         return;
@@ -431,18 +433,20 @@ void ReportLayouter::placeLine(PageBuilder& b, int roleValue, const QRectF& rect
     // The text is known to fit its box, so the painter is told not to clip:
     // a device that rounds glyph widths differently may not shave it.
     flags = (flags & ~int(Qt::TextWordWrap)) | Qt::TextDontClip;
-    if (figure) {
-        const auto fit = m_measure.fitFigure(font, text, rect.width(), font.pointSizeF() * kSmallestFigure);
-        b.text(role, rect, fit.text, fit.font, flags, column);
-        return;
-    }
     QString line = text;
     if (line.contains(u'\n') || line.contains(u'\r')) {
         line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         line.replace(u'\n', u' ');
         line.replace(u'\r', u' ');
     }
-    b.text(role, rect, m_measure.elide(font, line, rect.width()), font, flags, column);
+    if (m_measure.fits(font, line, rect.width())) {
+        b.text(role, rect, line, font, flags, column);
+    } else if (figure || (cell && isFigure(*cell))) {
+        const auto fit = m_measure.fitFigure(font, line, rect.width(), font.pointSizeF() * kSmallestFigure);
+        b.text(role, rect, fit.text, fit.font, flags, column);
+    } else {
+        b.text(role, rect, m_measure.elide(font, line, rect.width()), font, flags, column);
+    }
 }
 
 // The row whose values the page's expression captions show: the first row
@@ -729,7 +733,7 @@ void ReportLayouter::layoutPage(LayoutCursor& c, Page* out) const
                                           h - 2 * m_padV);
                         placeLine(b, int(ItemRole::Cell), rect, texts[i], col.dataFont,
                                   int(col.def->alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
-                                  !texts[i].isEmpty() && isFigure(col), i);
+                                  false, i, &col);
                     }
                 y += h;
                 placed = true;

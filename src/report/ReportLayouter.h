@@ -108,9 +108,12 @@ private:
     CellLines cellLines(const Column& column) const;
     // A single-line text item that never shows a part of a figure nor a
     // clipped text: figures shrink (down to 60 % of `font`) or become "###",
-    // other texts keep their beginning followed by "…".
+    // other texts keep their beginning followed by "…". The text is a figure
+    // when `figure` is set, or, with `cell`, when the current row's value in
+    // that column is one (only asked of a text that does not fit).
     void placeLine(PageBuilder& b, int role, const QRectF& rect, const QString& text,
-                   const QFont& font, int flags, bool figure, int column = -1) const;
+                   const QFont& font, int flags, bool figure, int column = -1,
+                   const Column* cell = nullptr) const;
     QString slotText(const Slot& slot, int pageNumber, bool rowAvailable) const;
     qint64 pageRow(const LayoutCursor& c) const;
 
