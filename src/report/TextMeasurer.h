@@ -1,7 +1,6 @@
 #pragma once
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
 #include <array>
 #include <memory>
 #include <vector>
