@@ -1,12 +1,19 @@
 // Prints the cost of a report of N rows written to PDF by the engine and by
 // a plain QPainter -> QPdfWriter loop drawing the same texts, and the time to
 // the first page at 50,000 rows. Each measure runs in a process of its own so
-// that the peak memory (VmHWM) belongs to it alone.
+// that the peak memory (VmHWM) belongs to it alone. Besides the elapsed time
+// each run reports the processor time it used, which other programs running
+// on the machine disturb much less.
 //
 //   bench_report                 runs everything and prints a table
 //   bench_report engine N file   one engine run
 //   bench_report plain N file    one plain loop run
 //   bench_report first N         first page laid out and painted on an image
+//   bench_report engine-narrow N file, plain-narrow N file
+//                                the same with columns too narrow for their
+//                                figures: the engine shrinks them or prints
+//                                "###" (check its PDF with inkcheck.py), the
+//                                plain loop lets the painter clip them
 #include "common/FormatSettings.h"
 #include "common/NumberPicture.h"
 #include "report/Page.h"
@@ -25,6 +32,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 using namespace report;
 
@@ -83,6 +91,9 @@ private:
     qint64 m_row = -1;
 };
 
+// Columns too narrow for the numbers, amounts and dates they hold.
+bool g_narrow = false;
+
 QVector<ReportColumn> columns()
 {
     QFont data("DejaVu Sans");
@@ -90,7 +101,9 @@ QVector<ReportColumn> columns()
     QFont title = data;
     title.setBold(true);
     const char* titles[] = {"N°", "Nom", "Ville", "Montant", "Actif", "Date"};
-    const int widths[] = {50, 210, 150, 90, 40, 80};
+    const int wide[] = {50, 210, 150, 90, 40, 80};
+    const int narrow[] = {22, 300, 150, 30, 40, 42};
+    const int* widths = g_narrow ? narrow : wide;
     QVector<ReportColumn> cols;
     for (int i = 0; i < 6; ++i) {
         ReportColumn c;
@@ -117,6 +130,14 @@ ReportSettings settings(qint64 n)
     return s;
 }
 
+// Processor time used by this process so far, ms.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
 long peakKb()
 {
     QFile f("/proc/self/status");
@@ -137,9 +158,10 @@ int runEngine(qint64 n, const QString& path)
     engine.setRows(&rows);
     QElapsedTimer t;
     t.start();
+    const double cpu0 = cpuMs();
     int pages = 0;
     engine.exportPdf(path, [&](int p, qint64, qint64) { pages = p; return true; });
-    std::printf("ms=%lld pages=%d peak_kb=%ld\n", t.elapsed(), pages, peakKb());
+    std::printf("ms=%lld cpu_ms=%.1f pages=%d peak_kb=%ld\n", t.elapsed(), cpuMs() - cpu0, pages, peakKb());
     return 0;
 }
 
@@ -149,6 +171,7 @@ int runPlain(qint64 n, const QString& path)
 {
     QElapsedTimer t;
     t.start();
+    const double cpu0 = cpuMs();
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -212,7 +235,7 @@ int runPlain(qint64 n, const QString& path)
         }
     } while (true);
     p.end();
-    std::printf("ms=%lld pages=%d peak_kb=%ld\n", t.elapsed(), page, peakKb());
+    std::printf("ms=%lld cpu_ms=%.1f pages=%d peak_kb=%ld\n", t.elapsed(), cpuMs() - cpu0, page, peakKb());
     return 0;
 }
 
@@ -220,6 +243,7 @@ int runFirst(qint64 n)
 {
     QElapsedTimer t;
     t.start();
+    const double cpu0 = cpuMs();
     GeneratedRows rows(n);
     ReportEngine engine;
     engine.setSettings(settings(n));
@@ -230,12 +254,13 @@ int runFirst(qint64 n)
     QPainter painter(&image);
     PagePainter::paint(painter, *page, true);
     painter.end();
-    std::printf("ms=%lld pages=1 peak_kb=%ld\n", t.elapsed(), peakKb());
+    std::printf("ms=%lld cpu_ms=%.1f pages=1 peak_kb=%ld\n", t.elapsed(), cpuMs() - cpu0, peakKb());
     return 0;
 }
 
 struct Figures {
     double ms = 0;
+    double cpuMs = 0;
     int pages = 0;
     long peakKb = 0;
 };
@@ -251,6 +276,7 @@ Figures child(const QStringList& args)
         if (kv.size() != 2)
             continue;
         if (kv[0] == "ms") f.ms = kv[1].toDouble();
+        if (kv[0] == "cpu_ms") f.cpuMs = kv[1].toDouble();
         if (kv[0] == "pages") f.pages = kv[1].toInt();
         if (kv[0] == "peak_kb") f.peakKb = kv[1].toLong();
     }
@@ -260,19 +286,24 @@ Figures child(const QStringList& args)
 int runAll()
 {
     QTemporaryDir dir;
-    std::printf("%8s %10s %10s %7s %7s %12s %12s\n", "rows", "engine ms", "plain ms", "ratio", "pages",
-                "engine MB", "plain MB");
-    for (qint64 n : {500LL, 5000LL, 50000LL}) {
+    std::printf("%8s %10s %10s %7s %9s %9s %7s %7s %10s %10s\n", "rows", "engine ms", "plain ms", "ratio",
+                "cpu ms", "plain cpu", "ratio", "pages", "engine MB", "plain MB");
+    const std::pair<qint64, QString> runs[] = {{500, ""}, {5000, ""}, {50000, ""}, {500, "-narrow"},
+                                               {50000, "-narrow"}};
+    for (const auto& [n, variant] : runs) {
         // Best of three of each, alternated, to damp the noise of a shared machine.
-        Figures e{1e18}, pl{1e18};
+        Figures e{1e18, 1e18}, pl{1e18, 1e18};
         for (int k = 0; k < 3; ++k) {
-            const Figures fe = child({"engine", QString::number(n), dir.filePath("e.pdf")});
-            const Figures fp = child({"plain", QString::number(n), dir.filePath("p.pdf")});
-            if (fe.ms < e.ms) e = fe;
-            if (fp.ms < pl.ms) pl = fp;
+            const Figures fe = child({"engine" + variant, QString::number(n), dir.filePath("e.pdf")});
+            const Figures fp = child({"plain" + variant, QString::number(n), dir.filePath("p.pdf")});
+            e.cpuMs = std::min(e.cpuMs, fe.cpuMs);
+            pl.cpuMs = std::min(pl.cpuMs, fp.cpuMs);
+            if (fe.ms < e.ms) e = Figures{fe.ms, e.cpuMs, fe.pages, fe.peakKb};
+            if (fp.ms < pl.ms) pl = Figures{fp.ms, pl.cpuMs, fp.pages, fp.peakKb};
         }
-        std::printf("%8lld %10.0f %10.0f %7.2f %3d/%-3d %12.1f %12.1f\n", n, e.ms, pl.ms, e.ms / std::max(1.0, pl.ms),
-                    e.pages, pl.pages, e.peakKb / 1024.0, pl.peakKb / 1024.0);
+        std::printf("%8lld %10.0f %10.0f %7.2f %9.0f %9.0f %7.2f %3d/%-3d %10.1f %10.1f %s\n", n, e.ms, pl.ms,
+                    e.ms / std::max(1.0, pl.ms), e.cpuMs, pl.cpuMs, e.cpuMs / std::max(1.0, pl.cpuMs), e.pages,
+                    pl.pages, e.peakKb / 1024.0, pl.peakKb / 1024.0, variant.isEmpty() ? "" : "narrow columns");
     }
     const Figures first = child({"first", "50000"});
     std::printf("first page at 50000 rows: %.0f ms (peak %.1f MB)\n", first.ms, first.peakKb / 1024.0);
@@ -285,7 +316,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && args[0].endsWith("-narrow")) {
+        g_narrow = true;
+        args[0].chop(7);
+    }
     if (args.size() >= 3 && args[0] == "engine")
         return runEngine(args[1].toLongLong(), args[2]);
     if (args.size() >= 3 && args[0] == "plain")

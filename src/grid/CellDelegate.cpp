@@ -17,10 +17,82 @@ void CellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
 {
     QStyledItemDelegate::initStyleOption(option, index);
     const GridColumn* col = m_grid->column(index.column());
-    if (col && !col->wordWrap())
+    // A figure is never wrapped: its digits stay on one line.
+    if ((col && !col->wordWrap()) || isFigure(index))
         option->features &= ~QStyleOptionViewItem::WrapText;
     else
         option->features |= QStyleOptionViewItem::WrapText;
+}
+
+bool CellDelegate::isFigure(const QModelIndex& index)
+{
+    switch (index.data(Qt::EditRole).typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+    case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
+    case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::QDate: case QMetaType::QDateTime: case QMetaType::QTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CellDelegate::fitText(QStyleOptionViewItem& opt, const QModelIndex& index) const
+{
+    if (!opt.features.testFlag(QStyleOptionViewItem::HasDisplay) || opt.text.isEmpty())
+        return;
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    // The room the style gives the text: its text rectangle less the margin
+    // it keeps on each side.
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const qreal room = textRect.width() - 2 * margin;
+    const bool figure = isFigure(index);
+    if (!figure) {
+        // Text keeps its beginning, whatever its alignment; a wrapped cell
+        // is left to the style, which wraps it.
+        opt.textElideMode = Qt::ElideRight;
+        if (!opt.features.testFlag(QStyleOptionViewItem::WrapText) && !opt.text.contains(u'\n'))
+            opt.text = QFontMetricsF(opt.font).elidedText(opt.text, Qt::ElideRight, std::max<qreal>(0, room));
+        return;
+    }
+    opt.textElideMode = Qt::ElideNone;
+    if (QFontMetricsF(opt.font).horizontalAdvance(opt.text) <= room)
+        return;
+    QFont smaller = opt.font;
+    if (opt.font.pointSizeF() > 0) {
+        const qreal size = opt.font.pointSizeF();
+        for (qreal trial = size - 0.5; trial >= size * 0.6 - 1e-9; trial -= 0.5) {
+            smaller.setPointSizeF(trial);
+            if (QFontMetricsF(smaller).horizontalAdvance(opt.text) <= room) {
+                opt.font = smaller;
+                return;
+            }
+        }
+    } else if (opt.font.pixelSize() > 0) {
+        const int size = opt.font.pixelSize();
+        for (int trial = size - 1; trial >= size * 0.6 - 1e-9 && trial > 0; --trial) {
+            smaller.setPixelSize(trial);
+            if (QFontMetricsF(smaller).horizontalAdvance(opt.text) <= room) {
+                opt.font = smaller;
+                return;
+            }
+        }
+    }
+    QString hashes = QStringLiteral("###");
+    const QFontMetricsF fm(opt.font);
+    while (hashes.size() > 1 && fm.horizontalAdvance(hashes) > room)
+        hashes.chop(1);
+    opt.text = hashes;
+}
+
+CellDelegate::CellText CellDelegate::shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    fitText(opt, index);
+    return {opt.text, opt.font};
 }
 
 QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -93,6 +165,7 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
+    fitText(opt, index);
 
     CellPaint cell;
     cell.row = index.row();

@@ -42,11 +42,26 @@ public:
     // To be called whenever cell texts, fonts or the columns shown change.
     void forgetMeasures() const;
 
+    // What paint() writes in a cell: a number or a date whole, in a smaller
+    // font when it does not fit (down to 60 % of the cell's font), else
+    // "###"; a one-line text that does not fit keeps its beginning and ends
+    // with "…". Never a part of a figure.
+    struct CellText {
+        QString text;
+        QFont font;
+    };
+    CellText shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     bool isCheckBoxCell(const QModelIndex& index) const;
+    // Whether the cell holds a number or a date (its edit value's type).
+    static bool isFigure(const QModelIndex& index);
+    // Fits the text of an option made by initStyleOption() to the cell, as
+    // shownText() tells.
+    void fitText(QStyleOptionViewItem& opt, const QModelIndex& index) const;
 
     struct Measure {
         int naturalWidth = -1;   // unwrapped size hint, px; -1: not measured yet

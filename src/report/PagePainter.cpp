@@ -2,8 +2,11 @@
 
 #include "report/Page.h"
 
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
+
+#include <optional>
 
 namespace report {
 
@@ -24,6 +27,13 @@ void PagePainter::paint(QPainter& painter, const Page& page, bool paper)
     // items in a few styles.
     QFont currentFont;
     bool fontSet = false;
+    // The layout measured every text at 1200 dpi. A device of another
+    // resolution rounds glyph sizes its own way and may draw a text a few
+    // per cent wider: such a text is narrowed to its box rather than let run
+    // into the next cell.
+    const QPaintDevice* device = painter.device();
+    const bool sameMetrics = device && device->logicalDpiX() == 1200;
+    std::optional<QFontMetricsF> metrics;
     QColor textColor;
     painter.setBrush(Qt::NoBrush);
     for (const PageItem& item : page.items) {
@@ -35,12 +45,38 @@ void PagePainter::paint(QPainter& painter, const Page& page, bool paper)
                 painter.setFont(item.font);
                 currentFont = item.font;
                 fontSet = true;
+                metrics.reset();
             }
             if (textColor != item.color) {
                 painter.setPen(QPen(item.color, 0));
                 textColor = item.color;
             }
-            painter.drawText(r, item.flags, item.text);
+            // The layout has fitted every text to its box with the same
+            // metrics at 1200 dpi; a device that rounds glyphs a little wider
+            // must not shave a digit off, so nothing is clipped here.
+            if (!sameMetrics && !(item.flags & Qt::TextWordWrap)) {
+                if (!metrics)
+                    metrics.emplace(item.font, device);
+                double widest = 0.0;
+                for (const QStringView line : QStringView(item.text).split(u'\n'))
+                    widest = std::max(widest, metrics->horizontalAdvance(line.toString()));
+                if (widest > r.width() && widest > 0) {
+                    const double k = r.width() / widest;
+                    const int h = item.flags & Qt::AlignHorizontal_Mask;
+                    const double anchor = (h & Qt::AlignRight)     ? r.right()
+                                          : (h & Qt::AlignHCenter) ? r.center().x()
+                                                                   : r.left();
+                    painter.save();
+                    painter.translate(anchor, 0);
+                    painter.scale(k, 1);
+                    painter.translate(-anchor, 0);
+                    painter.drawText(QRectF(anchor + (r.left() - anchor) / k, r.top(), widest, r.height()),
+                                     item.flags | Qt::TextDontClip, item.text);
+                    painter.restore();
+                    break;
+                }
+            }
+            painter.drawText(r, item.flags | Qt::TextDontClip, item.text);
             break;
         case PageItem::Kind::Line:
             painter.setPen(QPen(item.color, std::max(item.penWidth * s, 0.0), Qt::SolidLine, Qt::FlatCap));

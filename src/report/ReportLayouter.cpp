@@ -5,8 +5,10 @@
 #include "common/NumberPicture.h"
 #include "report/Page.h"
 #include "report/RowSource.h"
+#include "report/VariantKinds.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace report {
 
@@ -16,6 +18,9 @@ constexpr double kMmPerPoint = 25.4 / 72.0;
 constexpr double kMmPerScreenPx = 25.4 / 96.0;
 constexpr double kEpsilon = 1e-6;
 constexpr double kRuleWidth = 0.2;  // mm, the title band's top line and the totals rule
+// A figure too wide for its cell is printed down to this share of its font's
+// size before it gives way to "###".
+constexpr double kSmallestFigure = 0.6;
 
 using Step = LayoutCursor::Step;
 
@@ -192,18 +197,31 @@ ReportLayouter::ReportLayouter(const ReportSettings& settings, const QVector<Rep
     m_titlesHeight = 0.0;
     m_fixedRowHeight = 0.0;
     m_totalsHeight = 0.0;
-    for (const Column& c : m_columns) {
+    for (Column& c : m_columns) {
         const QFont titleFont = c.titleFont;
         const double inner = std::max(0.1, c.width - 2 * m_padH);
-        m_titleTexts.push_back(c.def->title);
-        m_titlesHeight = std::max(m_titlesHeight,
-                                  m_measure.wrappedHeight(titleFont, c.def->title, inner));
-        m_fixedRowHeight = std::max(m_fixedRowHeight, m_measure.lineHeight(c.dataFont));
+        // Titles wrap between words; a word wider than its column keeps its
+        // beginning and ends with "…".
+        const QStringList lines = m_measure.wrapLines(titleFont, c.def->title, inner, false);
+        m_titleTexts.push_back(lines.join(u'\n'));
+        m_titlesHeight = std::max(m_titlesHeight, m_measure.lineHeight(titleFont) * lines.size());
+        c.dataLine = m_measure.lineHeight(c.dataFont);
+        m_fixedRowHeight = std::max(m_fixedRowHeight, c.dataLine);
         m_totalsHeight = std::max(m_totalsHeight, m_measure.lineHeight(titleFont));
     }
     m_titlesHeight += 2 * m_padV;
     m_fixedRowHeight += 2 * m_padV;
     m_totalsHeight += 2 * m_padV;
+
+    // Where the rows begin on a page after the first, to know which rows are
+    // taller than any page can hold.
+    m_bodyTop = m_top;
+    if (m_showHeader)
+        m_bodyTop += m_header.height;
+    if (m_showTitle && m_settings.options.allPagesTitle)
+        m_bodyTop += m_title.height;
+    if (m_showTitles)
+        m_bodyTop += m_titlesHeight;
 }
 
 void ReportLayouter::prepareBand(Band& band, const BandSettings& settings) const
@@ -268,7 +286,10 @@ void ReportLayouter::resolveNextRow(LayoutCursor& c) const
         c.step = Step::RowBody;
         return;
     }
-    const QVariant key = m_group.evaluate(*m_rows);
+    QVariant key = m_group.evaluate(*m_rows);
+    // A null reads as the empty text: both are the same group.
+    if (key.isNull())
+        key = QVariant(QString());
     if (!c.hasGroup) {
         c.pendingKey = key;
         c.step = Step::StartGroup;
@@ -376,6 +397,58 @@ QString ReportLayouter::cellText(const Column& column) const
     return m_rows->displayText(column.field);
 }
 
+bool ReportLayouter::isFigure(const Column& column) const
+{
+    const QVariant v = m_rows->value(column.field);
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return true;
+    default:
+        return isNumeric(v);
+    }
+}
+
+ReportLayouter::CellLines ReportLayouter::cellLines(const Column& column) const
+{
+    const QString text = cellText(column);
+    const double inner = std::max(0.1, column.width - 2 * m_padH);
+    if (!text.contains(u'\n') && m_measure.fits(column.dataFont, text, inner))
+        return {QStringList{text}, column.dataFont};
+    if (isFigure(column)) {
+        const auto fit = m_measure.fitFigure(column.dataFont, text, inner,
+                                             column.dataFont.pointSizeF() * kSmallestFigure);
+        return {QStringList{fit.text}, fit.font};
+    }
+    return {m_measure.wrapLines(column.dataFont, text, inner, true), column.dataFont};
+}
+
+void ReportLayouter::placeLine(PageBuilder& b, int roleValue, const QRectF& rect, const QString& text,
+                               const QFont& font, int flags, bool figure, int column, const Column* cell) const
+{
+    if (!b.active() || text.isEmpty())
+        return;
+    const auto role = ItemRole(roleValue);
+    // The text is known to fit its box, so the painter is told not to clip:
+    // a device that rounds glyph widths differently may not shave it.
+    flags = (flags & ~int(Qt::TextWordWrap)) | Qt::TextDontClip;
+    QString line = text;
+    if (line.contains(u'\n') || line.contains(u'\r')) {
+        line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        line.replace(u'\n', u' ');
+        line.replace(u'\r', u' ');
+    }
+    if (m_measure.fits(font, line, rect.width())) {
+        b.text(role, rect, line, font, flags, column);
+    } else if (figure || (cell && isFigure(*cell))) {
+        const auto fit = m_measure.fitFigure(font, line, rect.width(), font.pointSizeF() * kSmallestFigure);
+        b.text(role, rect, fit.text, fit.font, flags, column);
+    } else {
+        b.text(role, rect, m_measure.elide(font, line, rect.width()), font, flags, column);
+    }
+}
+
 // The row whose values the page's expression captions show: the first row
 // of the group in force at the top of the page.
 qint64 ReportLayouter::pageRow(const LayoutCursor& c) const
@@ -422,15 +495,17 @@ void ReportLayouter::placeBand(PageBuilder& b, const Band& band, double y, int p
     const double indent = std::max(0, s.indent) * kMmPerPoint;
     const QRectF full(m_left, y, m_right - m_left, band.height);
     const QRectF inset = full.adjusted(indent, 0, -indent, 0);
-    const auto r = ItemRole(role);
     if (s.border == BandBorder::TopLine)
         b.line(ItemRole::Border, {m_left, y}, {m_right, y}, kRuleWidth, Qt::black);
-    b.text(r, inset, slotText(band.left, pageNumber, rowAvailable), band.font,
-           Qt::AlignLeft | Qt::AlignVCenter);
-    b.text(r, full, slotText(band.center, pageNumber, rowAvailable), band.font,
-           Qt::AlignHCenter | Qt::AlignVCenter);
-    b.text(r, inset, slotText(band.right, pageNumber, rowAvailable), band.font,
-           Qt::AlignRight | Qt::AlignVCenter);
+    auto figure = [](const Slot& slot) {
+        return slot.text->data == SystemData::PageNumber || slot.text->data == SystemData::Date;
+    };
+    placeLine(b, role, inset, slotText(band.left, pageNumber, rowAvailable), band.font,
+              Qt::AlignLeft | Qt::AlignVCenter, figure(band.left));
+    placeLine(b, role, full, slotText(band.center, pageNumber, rowAvailable), band.font,
+              Qt::AlignHCenter | Qt::AlignVCenter, figure(band.center));
+    placeLine(b, role, inset, slotText(band.right, pageNumber, rowAvailable), band.font,
+              Qt::AlignRight | Qt::AlignVCenter, figure(band.right));
 }
 
 void ReportLayouter::placeTotals(PageBuilder& b, const QVector<double>& sums, double y, int role) const
@@ -445,8 +520,8 @@ void ReportLayouter::placeTotals(PageBuilder& b, const QVector<double>& sums, do
             continue;
         const QRectF rect(c.x + m_padH, y + m_padV, c.width - 2 * m_padH, m_totalsHeight - 2 * m_padV);
         const Qt::Alignment h = c.def->alignment & Qt::AlignHorizontal_Mask;
-        b.text(ItemRole(role), rect, common::formatPicture(sums[i], c.def->totalMask),
-               c.titleFont, int(h ? h : Qt::AlignRight) | Qt::AlignVCenter, i);
+        placeLine(b, role, rect, common::formatPicture(sums[i], c.def->totalMask), c.titleFont,
+                  int(h ? h : Qt::AlignRight) | Qt::AlignVCenter, true, i);
     }
 }
 
@@ -485,33 +560,52 @@ void ReportLayouter::layoutPage(LayoutCursor& c, Page* out) const
                                   m_titlesHeight - 2 * m_padV);
                 b.text(ItemRole::ColumnTitle, rect, m_titleTexts[i], col.titleFont,
                        int(col.def->alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter
-                           | Qt::TextWordWrap,
+                           | Qt::TextDontClip,
                        i);
             }
         y += m_titlesHeight;
     }
 
     const bool variable = m_settings.rowHeight == RowHeightMode::Variable;
-    const int cellFlags = variable ? int(Qt::AlignTop | Qt::TextWordWrap) : int(Qt::AlignVCenter);
     bool placed = false;  // a block of the body is on the page
     QVector<QString> texts(m_columns.size());
+    QVector<CellLines> lines(m_columns.size());
     auto fits = [&](double h) { return !placed || y + h <= m_bottom + kEpsilon; };
-    // Height of row `row` (its texts left in `texts` when laying out).
-    auto measureRow = [&](qint64 row) {
+    // Height of what is left to print of row `row`, from line `from[i]` of
+    // each cell (all of it when `from` is empty). Leaves the row's texts in
+    // `texts` (fixed height, when laying out) or `lines` (variable height).
+    auto measureRow = [&](qint64 row, const QVector<int>& from) {
         positionAt(row);
-        if (!variable && !out)
+        if (!variable) {
+            if (out)
+                for (int i = 0; i < m_columns.size(); ++i)
+                    texts[i] = cellText(m_columns[i]);
             return m_fixedRowHeight;
-        double h = m_fixedRowHeight;
-        for (int i = 0; i < m_columns.size(); ++i) {
-            texts[i] = cellText(m_columns[i]);
-            if (variable) {
-                const Column& col = m_columns[i];
-                h = std::max(h, m_measure.wrappedHeight(col.dataFont, texts[i],
-                                                        std::max(0.1, col.width - 2 * m_padH))
-                                    + 2 * m_padV);
-            }
         }
-        return h;
+        double h = 0.0;
+        for (int i = 0; i < m_columns.size(); ++i) {
+            lines[i] = cellLines(m_columns[i]);
+            const int left = int(lines[i].lines.size()) - from.value(i, 0);
+            h = std::max(h, std::max(0, left) * m_columns[i].dataLine);
+        }
+        return std::max(h + 2 * m_padV, from.isEmpty() ? m_fixedRowHeight : 0.0);
+    };
+    // Places the lines [from[i], to[i]) of each cell of a variable row in a
+    // block of height `h` at y.
+    auto placeVariable = [&](const QVector<int>& from, const QVector<int>& to, double h) {
+        b.gridBlock(y, h);
+        if (!out)
+            return;
+        for (int i = 0; i < m_columns.size(); ++i) {
+            const Column& col = m_columns[i];
+            const int first = from.value(i, 0);
+            const int count = to[i] - first;
+            if (count <= 0)
+                continue;
+            const QRectF rect(col.x + m_padH, y + m_padV, col.width - 2 * m_padH, h - 2 * m_padV);
+            b.text(ItemRole::Cell, rect, lines[i].lines.mid(first, count).join(u'\n'), lines[i].font,
+                   int(col.def->alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextDontClip, i);
+        }
     };
 
     bool pageEnded = false;
@@ -550,8 +644,11 @@ void ReportLayouter::layoutPage(LayoutCursor& c, Page* out) const
             break;
         case Step::GroupHeader: {
             if (m_showGroupHeader) {
-                // Kept with its first row.
-                const double next = m_showRows ? measureRow(c.row) : 0.0;
+                // Kept with its first row, or the first lines of a row taller
+                // than a page.
+                double next = m_showRows ? measureRow(c.row, {}) : 0.0;
+                if (next > m_bottom - m_bodyTop)
+                    next = m_fixedRowHeight;
                 if (!fits(m_groupHeader.height + next)) {
                     pageEnded = true;
                     break;
@@ -566,8 +663,64 @@ void ReportLayouter::layoutPage(LayoutCursor& c, Page* out) const
             break;
         }
         case Step::RowBody: {
-            if (m_showRows) {
-                const double h = measureRow(c.row);
+            if (m_showRows && variable) {
+                const double h = measureRow(c.row, c.rowLines);
+                QVector<int> to(m_columns.size());
+                for (int i = 0; i < m_columns.size(); ++i)
+                    to[i] = int(lines[i].lines.size());
+                if (y + h > m_bottom + kEpsilon) {
+                    // A row that a page after this one could hold whole goes
+                    // there; a taller one prints as many lines as fit here and
+                    // goes on on the next page, below the column titles.
+                    if (placed && c.rowLines.isEmpty() && h <= m_bottom - m_bodyTop + kEpsilon) {
+                        pageEnded = true;
+                        break;
+                    }
+                    const double room = m_bottom - y - 2 * m_padV;
+                    double partHeight = 0.0;
+                    bool any = false;
+                    for (int i = 0; i < m_columns.size(); ++i) {
+                        const int first = c.rowLines.value(i, 0);
+                        const int fitting = int(std::floor((room + kEpsilon) / m_columns[i].dataLine));
+                        to[i] = std::clamp(first + std::max(0, fitting), first, to[i]);
+                        any = any || to[i] > first;
+                        partHeight = std::max(partHeight, (to[i] - first) * m_columns[i].dataLine);
+                    }
+                    if (!any && placed) {
+                        pageEnded = true;
+                        break;
+                    }
+                    if (!any) {
+                        // Not even one line fits an empty page: print one anyway
+                        // rather than loop for ever.
+                        for (int i = 0; i < m_columns.size() && !any; ++i) {
+                            const int first = c.rowLines.value(i, 0);
+                            if (first < lines[i].lines.size()) {
+                                to[i] = first + 1;
+                                partHeight = m_columns[i].dataLine;
+                                any = true;
+                            }
+                        }
+                    }
+                    placeVariable(c.rowLines, to, partHeight + 2 * m_padV);
+                    y += partHeight + 2 * m_padV;
+                    placed = true;
+                    bool done = true;
+                    for (int i = 0; i < m_columns.size(); ++i)
+                        done = done && to[i] >= lines[i].lines.size();
+                    if (!done) {
+                        c.rowLines = to;
+                        pageEnded = true;
+                        break;
+                    }
+                } else {
+                    placeVariable(c.rowLines, to, h);
+                    y += h;
+                    placed = true;
+                }
+                c.rowLines.clear();
+            } else if (m_showRows) {
+                const double h = measureRow(c.row, {});
                 if (!fits(h)) {
                     pageEnded = true;
                     break;
@@ -578,14 +731,16 @@ void ReportLayouter::layoutPage(LayoutCursor& c, Page* out) const
                         const Column& col = m_columns[i];
                         const QRectF rect(col.x + m_padH, y + m_padV, col.width - 2 * m_padH,
                                           h - 2 * m_padV);
-                        b.text(ItemRole::Cell, rect, texts[i], col.dataFont,
-                               int(col.def->alignment & Qt::AlignHorizontal_Mask) | cellFlags, i);
+                        placeLine(b, int(ItemRole::Cell), rect, texts[i], col.dataFont,
+                                  int(col.def->alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                                  false, i, &col);
                     }
                 y += h;
                 placed = true;
             } else {
                 positionAt(c.row);
             }
+            positionAt(c.row);
             addRowToSums(c);
             ++c.row;
             c.step = Step::NextRow;
@@ -610,9 +765,9 @@ void ReportLayouter::layoutPage(LayoutCursor& c, Page* out) const
                     break;
                 }
                 b.closeRun();
-                b.text(ItemRole::ClosingNote,
-                       QRectF(m_left, y + m_padV, m_right - m_left, m_noteHeight - 2 * m_padV),
-                       m_settings.closingNote, m_noteFont, Qt::AlignLeft | Qt::AlignVCenter);
+                placeLine(b, int(ItemRole::ClosingNote),
+                          QRectF(m_left, y + m_padV, m_right - m_left, m_noteHeight - 2 * m_padV),
+                          m_settings.closingNote, m_noteFont, Qt::AlignLeft | Qt::AlignVCenter, false);
                 y += m_noteHeight;
                 placed = true;
             }

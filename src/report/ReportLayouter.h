@@ -38,6 +38,9 @@ struct LayoutCursor {
     QVariant pendingKey;
     QVector<double> groupSums;
     QVector<double> grandSums;
+    // A row taller than the room left, split across pages: the next line of
+    // each of its cells. Empty while the row has not started printing.
+    QVector<int> rowLines;
 };
 
 // Turns settings, columns and rows into pages. Built once per report (it
@@ -69,6 +72,12 @@ private:
         bool total = false;
         QFont dataFont;   // in points
         QFont titleFont;  // in points
+        double dataLine = 0.0;  // mm, one line of the data font
+    };
+    // A cell of a row with variable height, as lines of text.
+    struct CellLines {
+        QStringList lines;
+        QFont font;
     };
     struct Slot {
         const BandText* text = nullptr;
@@ -92,6 +101,19 @@ private:
     // total columns.
     void addRowToSums(LayoutCursor& c) const;
     QString cellText(const Column& column) const;
+    // Whether the row source's current value of `column` is a number or a
+    // date, printed whole or as "###" but never in part.
+    bool isFigure(const Column& column) const;
+    // Lines of the current row's cell in `column`, for variable row height.
+    CellLines cellLines(const Column& column) const;
+    // A single-line text item that never shows a part of a figure nor a
+    // clipped text: figures shrink (down to 60 % of `font`) or become "###",
+    // other texts keep their beginning followed by "…". The text is a figure
+    // when `figure` is set, or, with `cell`, when the current row's value in
+    // that column is one (only asked of a text that does not fit).
+    void placeLine(PageBuilder& b, int role, const QRectF& rect, const QString& text,
+                   const QFont& font, int flags, bool figure, int column = -1,
+                   const Column* cell = nullptr) const;
     QString slotText(const Slot& slot, int pageNumber, bool rowAvailable) const;
     qint64 pageRow(const LayoutCursor& c) const;
 
@@ -118,6 +140,7 @@ private:
     bool m_showClosingNote = false;
     QFont m_noteFont;
     double m_noteHeight = 0.0;
+    double m_bodyTop = 0.0;  // mm, top of the rows on a page after the first
     double m_titlesHeight = 0.0, m_fixedRowHeight = 0.0, m_totalsHeight = 0.0;
     QVector<QString> m_titleTexts;
 };

@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 #include <numeric>
 
@@ -540,6 +543,90 @@ private slots:
         model->insertRow(3);
         m_grid->fitRowHeights();
         QCOMPARE(v->rowHeight(0), one);
+
+    // A number or a date too wide for its cell is shown whole in a smaller
+    // font (down to 60 %) or as "###", never in part; a text keeps its
+    // beginning and ends with "…", whatever its alignment. Also with the
+    // application's style sheet, which restyles the table.
+    void cellsNeverShowPartOfAFigure_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<double>("room");  // cell width / natural width of the text
+        QTest::addColumn<bool>("styleSheet");
+        QTest::addColumn<QString>("outcome");  // whole, smaller, hashes, elided
+        const int right = Qt::AlignRight | Qt::AlignVCenter, left = Qt::AlignLeft | Qt::AlignVCenter,
+                  centre = Qt::AlignCenter;
+        QTest::newRow("number that fits") << QVariant(2147483654LL) << right << 1.5 << false << "whole";
+        QTest::newRow("number in a smaller font") << QVariant(2147483654LL) << right << 0.8 << false << "smaller";
+        QTest::newRow("number too wide") << QVariant(2147483654LL) << right << 0.4 << false << "hashes";
+        QTest::newRow("decimal number, style sheet") << QVariant(2328.60) << right << 0.8 << true << "smaller";
+        QTest::newRow("number too wide, style sheet") << QVariant(85078.25) << right << 0.4 << true << "hashes";
+        QTest::newRow("date") << QVariant(QDate(2024, 12, 22)) << centre << 0.8 << false << "smaller";
+        QTest::newRow("long text") << QVariant("Une désignation bien trop longue") << left << 0.5 << false
+                                   << "elided";
+        QTest::newRow("right-aligned text, style sheet") << QVariant("Saint-Étienne-du-Rouvray") << right << 0.5
+                                                         << true << "elided";
+    }
+    void cellsNeverShowPartOfAFigure()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, alignment);
+        QFETCH(double, room);
+        QFETCH(bool, styleSheet);
+        QFETCH(QString, outcome);
+        if (styleSheet) {
+            const QString source = qEnvironmentVariable(
+                "TABULON_SOURCE_DIR", QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../..");
+            QFile qss(source + "/src/app/styles/Windows11ModernLight.qss");
+            QVERIFY2(qss.open(QIODevice::ReadOnly), qPrintable(qss.fileName()));
+            qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+        }
+        auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        auto model = makeModel({"v"}, 1);
+        model->setData(model->index(0, 0), value, Qt::EditRole);
+        model->setData(model->index(0, 0), alignment, Qt::TextAlignmentRole);
+        m_grid->setModel(model.get());
+        addColumn(*m_grid, "v", "Valeur", 100)->setWordWrap(false);  // one line per cell
+        QFont f = m_grid->dataFont();
+        f.setPointSize(9);
+        m_grid->setDataFont(f);
+        auto* delegate = qobject_cast<grid::CellDelegate*>(m_grid->view()->itemDelegate());
+        QVERIFY(delegate);
+        const QModelIndex cell = m_grid->view()->model()->index(0, 0);
+        QStyleOptionViewItem opt;
+        opt.initFrom(m_grid->view()->viewport());
+        opt.widget = m_grid->view();
+        opt.font = f;
+        opt.textElideMode = Qt::ElideMiddle;  // whatever the view asks, the beginning stays
+        opt.rect = QRect(0, 0, 2000, 24);
+        // The text as a wide cell shows it, and its width in the cell's font.
+        const grid::CellDelegate::CellText wide = delegate->shownText(opt, cell);
+        QVERIFY(!wide.text.isEmpty());
+        QCOMPARE(wide.font, f);
+        const double natural = QFontMetricsF(f).horizontalAdvance(wide.text);
+        opt.rect.setWidth(int(natural * room) + 8);
+        const grid::CellDelegate::CellText shown = delegate->shownText(opt, cell);
+        const double drawn = QFontMetricsF(shown.font).horizontalAdvance(shown.text);
+        if (outcome == "whole") {
+            QCOMPARE(shown.text, wide.text);
+            QCOMPARE(shown.font, f);
+        } else if (outcome == "smaller") {
+            QCOMPARE(shown.text, wide.text);
+            QVERIFY(shown.font.pointSizeF() < f.pointSizeF());
+            QVERIFY(shown.font.pointSizeF() >= f.pointSizeF() * 0.6 - 1e-9);
+        } else if (outcome == "hashes") {
+            QVERIFY2(QRegularExpression("^#{1,3}$").match(shown.text).hasMatch(), qPrintable(shown.text));
+        } else {
+            QVERIFY2(shown.text.endsWith(QChar(0x2026)), qPrintable(shown.text));
+            QVERIFY2(wide.text.startsWith(shown.text.chopped(1)), qPrintable(shown.text));
+            QVERIFY(shown.text.size() > 1);
+        }
+        QVERIFY2(drawn < opt.rect.width(), qPrintable(QStringLiteral("%1 > %2").arg(drawn).arg(opt.rect.width())));
+        // And painting the cell goes through the same fitting.
+        QImage image(opt.rect.size(), QImage::Format_ARGB32);
+        QPainter painter(&image);
+        delegate->paint(&painter, opt, cell);
         m_grid->setModel(nullptr);
     }
 

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,6 +24,7 @@
 using namespace report;
 
 int runExpressionTests(int argc, char** argv);
+int runFittingTests(int argc, char** argv);
 
 namespace {
 
@@ -366,6 +368,24 @@ private slots:
         QVERIFY(engine(10, plain).page(0)->texts(ItemRole::ClosingNote).isEmpty());
     }
 
+    void nullAndEmptyTextAreOneGroup()
+    {
+        QList<QVariantList> data;
+        const QVariantList cities{QVariant(), QString(""), QString(""), QVariant()};
+        for (int i = 0; i < cities.size(); ++i)
+            data.push_back({i + 1, QStringLiteral("Client %1").arg(i + 1), cities[i], 10.0});
+        MemoryRowSource rows(fixture::fields(), data);
+        ReportSettings s = fixture::settings();
+        s.groupExpression = "VILLE";
+        s.bands.groupHeader.left = {"Groupe", SystemData::None};  // a fixed caption, to count the headers
+        m_e->setSettings(s);
+        m_e->setColumns(fixture::columns());
+        m_e->setRows(&rows);
+        const auto page = m_e->page(0);
+        QCOMPARE(page->texts(ItemRole::GroupHeader), QStringList{"Groupe"});
+        QCOMPARE(page->texts(ItemRole::GroupTotal), QStringList{money(40.0)});
+    }
+
     void margins_data()
     {
         QTest::addColumn<Orientation>("orientation");
@@ -666,6 +686,7 @@ int main(int argc, char** argv)
         TestReport report;
         status |= QTest::qExec(&report, argc, argv);
     }
+    status |= runFittingTests(argc, argv);
     status |= runExpressionTests(argc, argv);
     return status;
 }
