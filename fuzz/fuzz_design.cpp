@@ -7,6 +7,9 @@
 #include "common/NumberPicture.h"
 #include "report/Design.h"
 #include "report/Expression.h"
+#include "report/Page.h"
+#include "report/ReportEngine.h"
+#include "report/RowSource.h"
 
 #include <limits>
 
@@ -39,6 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         report::Expression::compile(design.settings.groupExpression, fields);
     } catch (const report::ExpressionError&) {
+    }
+
+    // The design laid out on a few rows: its first pages, as the preview shows them.
+    report::MemoryRowSource rows({"VILLE", "MONTANT", "ACTIF", "PRIX"},
+                                 {{"Lyon", 12.5, true, 3.0}, {"Lyon", -4.0, false, 1e300}, {"Paris", 0.0, true, QVariant()}});
+    report::ReportEngine engine;
+    engine.setSettings(design.settings);
+    engine.setColumns(design.columns);
+    engine.setRows(&rows);
+    engine.setPrintDate(QDate(2024, 1, 2));
+    try {
+        for (int i = 0; i < 3 && i < engine.pageCount(); ++i)
+            engine.page(i);
+    } catch (const common::Error&) {
     }
     return 0;
 }
