@@ -101,12 +101,14 @@ QString formatPicture(double value, const QString& picture, const FormatSettings
             for (int i = intText.size() - 3; i > 0; i -= 3)
                 intText.insert(i, gap);
         } else {
-            // The extra digits stand where the first placeholder is.
+            // The extra digits stand where the first placeholder is; with no
+            // integer placeholder at all (".00") they all stand before the
+            // decimal separator.
             const QString extra = sig.left(sig.size() - placeholders);
             sig = sig.mid(extra.size());
             int d = 0;
             intText = extra;
-            for (int i = firstPh; i <= lastPh; ++i)
+            for (int i = firstPh; firstPh >= 0 && i <= lastPh; ++i)
                 intText += isPlaceholder(intPic[i]) ? sig[d++] : intPic[i];
         }
     } else if (firstPh >= 0) {

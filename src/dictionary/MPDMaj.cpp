@@ -93,6 +93,11 @@ TStruMajForm::TStruMajForm(data::TDataRep& dataRep, QWidget* parent) : QDialog(p
 
 TStruMajForm::~TStruMajForm()
 {
+    // The base classes destroy the children after this body, while the
+    // window is no longer a TStruMajForm: a signal they raise on the way out
+    // (the model's reset, the list's current row) must not reach a handler.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     // The model goes before the dataset it watches.
     if (GridMPD)
         GridMPD->setModel(nullptr);

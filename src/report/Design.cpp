@@ -280,8 +280,14 @@ Design loadDesign(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw common::Error(QStringLiteral("Impossible de lire le fichier %1").arg(shown));
+    return parseDesign(file.readAll(), path);
+}
+
+Design parseDesign(const QByteArray& bytes, const QString& path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     const QJsonObject root = doc.object();
     if (parseError.error != QJsonParseError::NoError || root.value("format").toString() != kFormat)
         throw common::Error(QStringLiteral("Le fichier %1 n'est pas une description de rapport.").arg(shown));

@@ -37,5 +37,7 @@ void saveDesign(const ReportSettings& settings, const QVector<ReportColumn>& col
 // Reads a ".tbr" design back. Raises common::Error when the file cannot be
 // read, is not a design, or comes from a newer version.
 Design loadDesign(const QString& path);
+// The same from the file's bytes; `path` only names the file in messages.
+Design parseDesign(const QByteArray& bytes, const QString& path);
 
 } // namespace report

@@ -19,6 +19,7 @@ struct Expression::Node {
     int field = -1;
     QString op;  // operator or upper-cased function name
     std::vector<std::unique_ptr<Node>> args;
+    int height = 0;  // operators between this node and its deepest leaf
 };
 
 namespace {
@@ -34,6 +35,12 @@ struct Token {
     double number = 0.0;
     int pos = 1;  // 1-based
 };
+
+// Evaluating and releasing the tree recurse once per level, and parsing once
+// per nested construct: both are bounded so that no stored expression can
+// exhaust the stack.
+constexpr int kMaxNesting = 200;   // parentheses, NOT, signs, function calls
+constexpr int kMaxHeight = 1000;   // operators chained one inside another
 
 [[noreturn]] void fail(const QString& what, int pos)
 {
@@ -193,22 +200,53 @@ private:
         }
     }
 
-    static NodePtr binary(const QString& op, NodePtr a, NodePtr b)
+    // Counts one nesting level for the lifetime of the guard.
+    class Nesting {
+    public:
+        Nesting(Parser& parser, int pos) : m_parser(parser)
+        {
+            if (++m_parser.m_depth > kMaxNesting)
+                fail(QStringLiteral("plus de %1 niveaux imbriqués, simplifiez l'expression").arg(kMaxNesting),
+                     pos);
+        }
+        ~Nesting() { --m_parser.m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& m_parser;
+    };
+
+    // Gives `n` its height from its operands; refuses a tree too deep to
+    // evaluate safely.
+    static NodePtr sealed(NodePtr n, int pos)
+    {
+        int height = 0;
+        for (const NodePtr& arg : n->args)
+            height = std::max(height, arg->height);
+        n->height = height + 1;
+        if (n->height > kMaxHeight)
+            fail(QStringLiteral("plus de %1 opérations imbriquées, simplifiez l'expression").arg(kMaxHeight),
+                 pos);
+        return n;
+    }
+
+    static NodePtr binary(const Token& op, NodePtr a, NodePtr b)
     {
         auto n = std::make_unique<Node>();
         n->kind = Node::Kind::Binary;
-        n->op = op;
+        n->op = op.kind == Tok::Name ? op.text.toUpper() : op.text;
         n->args.push_back(std::move(a));
         n->args.push_back(std::move(b));
-        return n;
+        return sealed(std::move(n), op.pos);
     }
 
     NodePtr orExpr()
     {
         NodePtr left = andExpr();
         while (isKeyword(peek(), "OR")) {
-            take();
-            left = binary(QStringLiteral("OR"), std::move(left), andExpr());
+            const Token op = take();
+            left = binary(op, std::move(left), andExpr());
         }
         return left;
     }
@@ -217,8 +255,8 @@ private:
     {
         NodePtr left = notExpr();
         while (isKeyword(peek(), "AND")) {
-            take();
-            left = binary(QStringLiteral("AND"), std::move(left), notExpr());
+            const Token op = take();
+            left = binary(op, std::move(left), notExpr());
         }
         return left;
     }
@@ -226,12 +264,13 @@ private:
     NodePtr notExpr()
     {
         if (isKeyword(peek(), "NOT")) {
-            take();
+            const Token op = take();
+            const Nesting nesting(*this, op.pos);
             auto n = std::make_unique<Node>();
             n->kind = Node::Kind::Unary;
             n->op = QStringLiteral("NOT");
             n->args.push_back(notExpr());
-            return n;
+            return sealed(std::move(n), op.pos);
         }
         return comparison();
     }
@@ -241,7 +280,7 @@ private:
         NodePtr left = additive();
         static const QStringList ops = {"=", "<>", "<", ">", "<=", ">="};
         if (peek().kind == Tok::Op && ops.contains(peek().text)) {
-            const QString op = take().text;
+            const Token op = take();
             left = binary(op, std::move(left), additive());
         }
         return left;
@@ -251,7 +290,7 @@ private:
     {
         NodePtr left = multiplicative();
         while (peek().kind == Tok::Op && (peek().text == u"+" || peek().text == u"-")) {
-            const QString op = take().text;
+            const Token op = take();
             left = binary(op, std::move(left), multiplicative());
         }
         return left;
@@ -261,7 +300,7 @@ private:
     {
         NodePtr left = unary();
         while (peek().kind == Tok::Op && (peek().text == u"*" || peek().text == u"/")) {
-            const QString op = take().text;
+            const Token op = take();
             left = binary(op, std::move(left), unary());
         }
         return left;
@@ -270,15 +309,16 @@ private:
     NodePtr unary()
     {
         if (peek().kind == Tok::Op && (peek().text == u"-" || peek().text == u"+")) {
-            const QString op = take().text;
+            const Token op = take();
+            const Nesting nesting(*this, op.pos);
             NodePtr operand = unary();
-            if (op == u"+")
+            if (op.text == u"+")
                 return operand;
             auto n = std::make_unique<Node>();
             n->kind = Node::Kind::Unary;
-            n->op = op;
+            n->op = op.text;
             n->args.push_back(std::move(operand));
-            return n;
+            return sealed(std::move(n), op.pos);
         }
         return primary();
     }
@@ -295,6 +335,7 @@ private:
             n->literal = t.text;
             return n;
         case Tok::LParen: {
+            const Nesting nesting(*this, t.pos);
             NodePtr inner = orExpr();
             expect(Tok::RParen, QStringLiteral("')' attendue"));
             return inner;
@@ -328,6 +369,7 @@ private:
         if (!fn)
             fail(QStringLiteral("fonction inconnue '%1'").arg(name.text), name.pos);
         take();  // (
+        const Nesting nesting(*this, name.pos);
         auto n = std::make_unique<Node>();
         n->kind = Node::Kind::Call;
         n->op = QString::fromLatin1(fn->name);
@@ -346,7 +388,7 @@ private:
                                        : QStringLiteral("%1 ou %2").arg(fn->minArgs).arg(fn->maxArgs);
             fail(QStringLiteral("la fonction %1 attend %2 paramètre(s)").arg(n->op, wanted), name.pos);
         }
-        return n;
+        return sealed(std::move(n), name.pos);
     }
 
     void expect(Tok kind, const QString& message)
@@ -367,6 +409,7 @@ private:
     std::vector<Token> m_t;
     std::size_t m_i = 0;
     const QStringList& m_fields;
+    int m_depth = 0;  // nested constructs open at the current token
 };
 
 // --- evaluation -----------------------------------------------------------
@@ -442,6 +485,21 @@ int compareValues(const QVariant& a, const QVariant& b)
     return sign(Expression::toText(a), Expression::toText(b));
 }
 
+// A count or a position from a real value, rounded down and held within
+// [lo, hi]; not a number counts as 0. Converting a real that does not fit the
+// integer type would be undefined, so the clamp is done on the real.
+qint64 clampedCount(double value, qint64 lo, qint64 hi)
+{
+    if (std::isnan(value))
+        value = 0.0;
+    value = std::floor(value);
+    if (value <= double(lo))
+        return lo;
+    if (value >= double(hi))
+        return hi;
+    return qint64(value);
+}
+
 QVariant eval(const Node& n, const RowSource& rows);
 
 QVariant evalCall(const Node& n, const RowSource& rows)
@@ -461,21 +519,22 @@ QVariant evalCall(const Node& n, const RowSource& rows)
         return double(text(0).size());
     if (f == u"COPY" || f == u"SUBSTR") {
         const QString s = text(0);
-        const qint64 start = std::max<qint64>(1, qint64(std::floor(toNumber(arg(1)))));
-        const qint64 len = qint64(std::floor(toNumber(arg(2))));
-        if (len <= 0 || start > s.size())
+        const qint64 size = s.size();
+        const qint64 start = clampedCount(toNumber(arg(1)), 1, size + 1);
+        const qint64 len = clampedCount(toNumber(arg(2)), 0, size);
+        if (len == 0 || start > size)
             return QString();
         return s.mid(start - 1, len);
     }
     if (f == u"LEFT" || f == u"RIGHT") {
         const QString s = text(0);
-        const qint64 len = std::max<qint64>(0, qint64(std::floor(toNumber(arg(1)))));
+        const qint64 len = clampedCount(toNumber(arg(1)), 0, s.size());
         return f == u"LEFT" ? s.left(len) : s.right(len);
     }
     if (f == u"STR") {
         const QVariant v = arg(0);
         if (n.args.size() == 2) {
-            const int decimals = std::clamp(int(toNumber(arg(1))), 0, 15);
+            const int decimals = int(clampedCount(toNumber(arg(1)), 0, 15));
             QString s = QString::number(toNumber(v), 'f', decimals);
             s.replace(u'.', common::formatSettings().decimalSeparator);
             return s;

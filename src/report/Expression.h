@@ -35,8 +35,10 @@ public:
 //
 // Evaluation never fails: a null reads as the empty text, 0 or false, a text
 // that is not a number counts as 0 in arithmetic, a division by zero and a
-// date function of a non-date give null. Every fault is found by compile(),
-// before anything is printed.
+// date function of a non-date give null; counts and positions out of range
+// (huge, infinite, not a number) are held within the text. Every fault is
+// found by compile(), before anything is printed, including an expression
+// nested more than 200 levels deep or chaining more than 1000 operations.
 class Expression {
 public:
     Expression();

@@ -129,6 +129,12 @@ void TestCommon::picture_data()
     QTest::newRow("optional decimals all zero") << 2.0 << "0.##" << "2";
     QTest::newRow("prefix literal kept") << 42.0 << "N° ###" << "N° 42";
     QTest::newRow("no placeholder") << 3.25 << "" << "3,25";
+    // With no integer placeholder every integer digit still prints, before the separator.
+    QTest::newRow("no integer placeholder") << 1234.5 << ".00" << "1234,50";
+    QTest::newRow("no integer placeholder, below one") << 0.5 << ".00" << ",50";
+    QTest::newRow("no integer placeholder, literal first") << 1234.5 << "x.00" << "x1234,50";
+    QTest::newRow("no integer placeholder, negative") << -12.34 << "€ .0" << "€ -12,3";
+    QTest::newRow("no integer placeholder, optional decimals") << 1234.0 << ".##" << "1234";
 }
 
 void TestCommon::picture()

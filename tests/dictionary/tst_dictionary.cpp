@@ -100,6 +100,7 @@ private slots:
     void pendingEditSurvivesReopening();
     void rowKeys();
     void mainWindowOpensAndReleases();
+    void destroyingWindowRunsNoHandler();
 
 private:
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -867,6 +868,31 @@ void TestDictionary::mainWindowOpensAndReleases()
     QCOMPARE(openDictionaryWindows(), 0);
     QVERIFY(m_dialogs->errors.isEmpty());
     QCOMPARE(count(), 1);
+}
+
+// Destroying the window releases its datasets, model and list after the
+// window has stopped being a dictionary window: the signals they raise on the
+// way out must reach none of its handlers (the sanitizer build catches a
+// call on the half-destroyed window).
+void TestDictionary::destroyingWindowRunsNoHandler()
+{
+    START(Backend::Sqlite,
+          QStringList({"INSERT INTO ParaMPD (Nom_table, Field_name, Ordre) VALUES ('Clients', 'Nom', 1)",
+                       "INSERT INTO ParaMPD (Nom_table, Field_name, Ordre) VALUES ('Clients', 'Ville', 2)",
+                       "INSERT INTO ParaMPD (Nom_table, Field_name, Ordre) VALUES ('Villes', 'Pays', 1)"}),
+          QStringList({"Clients", "Villes"}));
+    Form& f = *m_form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.ListeFichier->setCurrentRow(1);   // Clients
+    f.GridMPD->view()->setCurrentIndex(f.GridMPD->view()->model()->index(1, 2));
+    QCOMPARE(f.MPD->recNo(), 1);
+
+    f.close();
+    QVERIFY(!f.isVisible());
+    m_form.reset();
+    QCOMPARE(openDictionaryWindows(), 0);
+    QVERIFY(m_dialogs->errors.isEmpty());
 }
 
 QTEST_MAIN(TestDictionary)

@@ -102,6 +102,99 @@ private slots:
         }
     }
 
+    // Deeply nested expressions are refused with a message instead of
+    // exhausting the stack; the limit is 200 levels of each construct.
+    void nesting_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("text");     // value when accepted
+        QTest::addColumn<QString>("message");  // error when refused
+        const QString p = "Expression de groupe incorrecte : plus de 200 niveaux imbriqués, "
+                          "simplifiez l'expression (position %1)";
+        struct Construct {
+            const char* name;
+            QString open;
+            QString inner;
+            QString close;
+            QString even;  // value at an even depth
+            QString odd;   // value at an odd depth
+        };
+        const Construct constructs[] = {
+            {"parentheses", "(", "QTE", ")", "3", "3"},
+            {"NOT", "NOT ", "ACTIF", "", "Vrai", "Faux"},
+            {"unary minus", "-", "QTE", "", "3", "-3"},
+            {"nested calls", "UPPER(", "NOM", ")", "DUPONT", "DUPONT"},
+        };
+        for (const Construct& c : constructs) {
+            for (int depth : {199, 200, 201}) {
+                const QString expression = c.open.repeated(depth) + c.inner + c.close.repeated(depth);
+                const bool accepted = depth <= 200;
+                QTest::addRow("%s, depth %d", c.name, depth)
+                    << expression << (accepted ? (depth % 2 ? c.odd : c.even) : QString())
+                    << (accepted ? QString() : p.arg(200 * c.open.size() + 1));
+            }
+        }
+        QTest::newRow("30,000 parentheses")
+            << QString("(").repeated(30000) + "QTE" + QString(")").repeated(30000) << QString() << p.arg(201);
+        QTest::newRow("10,000 NOT") << QString("NOT ").repeated(10000) + "ACTIF" << QString() << p.arg(801);
+        QTest::newRow("10,000 calls, unclosed") << QString("LEN(").repeated(10000) << QString() << p.arg(801);
+        // A long chain of operators needs no parenthesis but makes a deep tree.
+        const QString chain = "Expression de groupe incorrecte : plus de 1000 opérations imbriquées, "
+                              "simplifiez l'expression (position %1)";
+        QTest::newRow("1,000 additions") << "QTE" + QString(" + QTE").repeated(1000) << "3003" << QString();
+        QTest::newRow("1,001 additions") << "QTE" + QString(" + QTE").repeated(1001) << QString()
+                                         << chain.arg(3 + 1000 * 6 + 2);
+        QTest::newRow("100,000 subtractions")
+            << "QTE" + QString(" - QTE").repeated(100000) << QString() << chain.arg(3 + 1000 * 6 + 2);
+        QTest::newRow("100,000 ANDs") << "ACTIF" + QString(" AND ACTIF").repeated(100000) << QString()
+                                      << chain.arg(5 + 1000 * 10 + 2);
+    }
+    void nesting()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, message);
+        MemoryRowSource rows = row();
+        try {
+            const Expression e = Expression::compile(expression, rows.fieldNames());
+            QVERIFY2(message.isEmpty(), "no error raised");
+            QTEST(Expression::toText(e.evaluate(rows)), "text");
+        } catch (const ExpressionError& error) {
+            QCOMPARE(error.message(), message);
+        }
+    }
+
+    // Counts and positions given as huge, infinite or undefined numbers are
+    // held within the text: the whole text, nothing, or what lies between.
+    void outOfRangeArguments_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("LEFT 1e30") << "LEFT(NOM, GRAND)" << "Dupont";
+        QTest::newRow("LEFT -1e30") << "LEFT(NOM, -GRAND)" << "";
+        QTest::newRow("LEFT infinite") << "LEFT(NOM, INFINI)" << "Dupont";
+        QTest::newRow("LEFT not a number") << "LEFT(NOM, INDEF)" << "";
+        QTest::newRow("RIGHT 1e30") << "RIGHT(NOM, GRAND)" << "Dupont";
+        QTest::newRow("RIGHT -infinite") << "RIGHT(NOM, -INFINI)" << "";
+        QTest::newRow("COPY length 1e30") << "COPY(NOM, 2, GRAND)" << "upont";
+        QTest::newRow("COPY start -1e30") << "COPY(NOM, -GRAND, 3)" << "Dup";
+        QTest::newRow("COPY start 1e30") << "COPY(NOM, GRAND, 3)" << "";
+        QTest::newRow("COPY length infinite") << "COPY(NOM, 3, INFINI)" << "pont";
+        QTest::newRow("SUBSTR start not a number") << "SUBSTR(NOM, INDEF, 2)" << "Du";
+        QTest::newRow("SUBSTR length not a number") << "SUBSTR(NOM, 1, INDEF)" << "";
+        QTest::newRow("STR decimals 1e30") << "STR(2.25, GRAND)" << "2,250000000000000";
+        QTest::newRow("STR decimals -infinite") << "STR(2.25, -INFINI)" << "2";
+        QTest::newRow("STR decimals not a number") << "STR(2.25, INDEF)" << "2";
+    }
+    void outOfRangeArguments()
+    {
+        QFETCH(QString, expression);
+        MemoryRowSource rows({"NOM", "GRAND", "INFINI", "INDEF"},
+                             {{"Dupont", 1e30, qInf(), qQNaN()}});
+        rows.next();
+        const Expression e = Expression::compile(expression, rows.fieldNames());
+        QTEST(Expression::toText(e.evaluate(rows)), "text");
+    }
+
     void groupValues_data()
     {
         QTest::addColumn<QVariant>("a");
