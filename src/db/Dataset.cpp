@@ -661,6 +661,12 @@ void Dataset::post()
     checkActive();
     if (m_state == State::Browse)
         return;
+    // A row inserted, or changed in a column of the order, may belong
+    // elsewhere in the order once stored.
+    bool reorder = m_state == State::Insert;
+    for (int f : m_sortFields)
+        reorder = reorder || (std::size_t(f) < m_changed.size() && m_changed[std::size_t(f)]);
+    reorder = reorder && !m_sortFields.empty();
     if (m_state == State::Insert) {
         const QVariant id = writeInsert(m_buffer, m_changed);
         if (!id.isNull() && m_idIndex >= 0)
@@ -695,6 +701,8 @@ void Dataset::post()
     setState(State::Browse);
     if (emitting())
         emit rowChanged(m_current);
+    if (reorder)
+        keepInOrder();
 }
 
 void Dataset::cancel()

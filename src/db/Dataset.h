@@ -189,6 +189,9 @@ private:
     void fetchRows(int count);   // -1: all
     bool passes(const Row& row);
     void sortShown();
+    // Puts the shown rows back in the order after a post moved a row out of
+    // it; the current row stays current.
+    void keepInOrder();
     void rebuildShown();
     void resolveSortFields();
     std::vector<int> fieldIndexes(const QString& names) const;   // "A;B" or "A,B"

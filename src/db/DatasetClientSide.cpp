@@ -226,6 +226,22 @@ void Dataset::sortShown()
     });
 }
 
+void Dataset::keepInOrder()
+{
+    const int row = m_current >= 0 ? m_shown[std::size_t(m_current)] : -1;
+    const std::vector<int> before = m_shown;
+    sortShown();
+    if (m_shown == before)
+        return;
+    m_posDirty = true;
+    if (row >= 0)
+        m_current = int(std::find(m_shown.begin(), m_shown.end(), row) - m_shown.begin());
+    if (emitting()) {
+        emit layoutReset();
+        emit currentChanged(m_current);
+    }
+}
+
 void Dataset::rebuildShown()
 {
     checkBrowseMode();

@@ -98,6 +98,8 @@ private slots:
     void doubleClickBelowRows_data();
     void doubleClickBelowRows();
     void sortMarkerStaysOnNom();
+    void postedDefinitionTakesItsPlaceByNom_data() { addBackendRows(); }
+    void postedDefinitionTakesItsPlaceByNom();
 
 private:
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -695,6 +697,42 @@ void TestCatalogue::sortMarkerStaysOnNom()
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
     }
     QCOMPARE(column("Nom").toString(), QString("A"));
+}
+
+void TestCatalogue::postedDefinitionTakesItsPlaceByNom()
+{
+    QFETCH(int, backend);
+    START(Backend(backend));
+    exec("INSERT INTO ParaReportSystem (Nom) VALUES ('B')");
+    exec("INSERT INTO ParaReportSystem (Nom) VALUES ('D')");
+    catalogue().refresh();
+    auto names = [&] {
+        QStringList list;
+        const int nom = catalogue().fieldByName("Nom")->index();
+        for (int row = 0; row < catalogue().recordCount(); ++row)
+            list << catalogue().valueAt(row, nom).toString();
+        return list;
+    };
+    auto gridRow = [&] { return m_main->GridEtat->view()->currentIndex().row(); };
+    // A copy of D is stored next to it and is the current row, in the grid too,
+    QVERIFY(catalogue().locate("Nom", "D"));
+    const QVariant original = column("ID");
+    m_main->CopyReport->click();
+    QCOMPARE(names(), (QStringList{"B", "D", "D"}));
+    QVERIFY(column("ID") != original);
+    QCOMPARE(gridRow(), catalogue().recNo());
+    // renamed C in the parameters window, it moves between B and D and stays current;
+    catalogue().edit();
+    catalogue().fieldByName("Nom")->setAsString("C");
+    catalogue().post();
+    QCOMPARE(names(), (QStringList{"B", "C", "D"}));
+    QCOMPARE(column("Nom").toString(), QString("C"));
+    QCOMPARE(gridRow(), 1);
+    // a new definition, its name still empty, comes first.
+    m_main->NewReport->click();
+    QCOMPARE(names().first(), QString());
+    QCOMPARE(catalogue().recNo(), 0);
+    QCOMPARE(gridRow(), 0);
 }
 
 QTEST_MAIN(TestCatalogue)
