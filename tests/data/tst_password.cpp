@@ -192,10 +192,10 @@ void TestPassword::passwordSource()
     if (!message.isEmpty())
         QVERIFY(!dataRep.MSConnection->isOpen());
     if (user.isEmpty()) {
-        // The server decides (this one refuses an unknown role): none of it
-        // is about a password of ours.
-        QVERIFY2(!refusal.contains("mot de passe") && !refusal.contains("motdepasse"),
-                 qPrintable(refusal));
+        // The server decides (this one refuses an unknown role, which the
+        // login-failure message reports): nothing is said of our password
+        // file, and the loose file was not refused.
+        QVERIFY2(!refusal.contains("motdepasse") && !refusal.contains("chmod"), qPrintable(refusal));
         QVERIFY(dataRep.MSConnection->settings().password.isEmpty());
     } else if (!password.isNull()) {
         QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
