@@ -1,5 +1,8 @@
 #include "ReportFixture.h"
 
+#include "common/NumberPicture.h"
+#include "report/Page.h"
+
 namespace fixture {
 
 QStringList fields()
@@ -60,6 +63,36 @@ double amountSum(int first, int end)
     for (int i = first; i < end; ++i)
         sum += (i + 1) * 10 + 0.5;
     return sum;
+}
+
+QString money(double v)
+{
+    return common::formatPicture(v, QStringLiteral("### ##0.00"));
+}
+
+QStringList cells(const report::Page& page, int column)
+{
+    QStringList out;
+    for (const report::PageItem& item : page.items)
+        if (item.kind == report::PageItem::Kind::Text && item.role == report::ItemRole::Cell
+            && item.column == column)
+            out << item.text;
+    return out;
+}
+
+QStringList dump(const report::Page& page)
+{
+    QStringList out;
+    for (const report::PageItem& i : page.items)
+        out << QStringLiteral("%1|%2|%3,%4,%5,%6|%7|%8")
+                   .arg(int(i.kind))
+                   .arg(int(i.role))
+                   .arg(i.rect.x(), 0, 'f', 3)
+                   .arg(i.rect.y(), 0, 'f', 3)
+                   .arg(i.rect.width(), 0, 'f', 3)
+                   .arg(i.rect.height(), 0, 'f', 3)
+                   .arg(i.text, i.font.toString());
+    return out;
 }
 
 } // namespace fixture

@@ -5,8 +5,13 @@
 #include "report/RowSource.h"
 
 #include <QDate>
+#include <QStringList>
 #include <QVector>
 #include <memory>
+
+namespace report {
+struct Page;
+}
 
 namespace fixture {
 
@@ -22,5 +27,11 @@ QVector<report::ReportColumn> columns();
 report::ReportSettings settings(const QString& title = QStringLiteral("Clients"));
 // Sum of MONTANT over rows [first, end).
 double amountSum(int first, int end);
+// An amount as the columns' "### ##0.00" prints it.
+QString money(double v);
+// Texts of one column's cells on a page, top to bottom.
+QStringList cells(const report::Page& page, int column);
+// Every item of a page as one comparable text: kind, role, box, text, font.
+QStringList dump(const report::Page& page);
 
 } // namespace fixture

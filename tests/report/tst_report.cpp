@@ -22,6 +22,9 @@
 #include <QtTest>
 
 using namespace report;
+using fixture::cells;
+using fixture::dump;
+using fixture::money;
 
 int runExpressionTests(int argc, char** argv);
 int runFittingTests(int argc, char** argv);
@@ -29,37 +32,6 @@ int runFittingTests(int argc, char** argv);
 namespace {
 
 const QDate kPrintDate(2024, 3, 5);
-
-QString money(double v)
-{
-    return common::formatPicture(v, QStringLiteral("### ##0.00"));
-}
-
-// Texts of one column's cells on a page, top to bottom.
-QStringList cells(const Page& page, int column)
-{
-    QStringList out;
-    for (const PageItem& item : page.items)
-        if (item.kind == PageItem::Kind::Text && item.role == ItemRole::Cell && item.column == column)
-            out << item.text;
-    return out;
-}
-
-// Every item of a page as one comparable text.
-QStringList dump(const Page& page)
-{
-    QStringList out;
-    for (const PageItem& i : page.items)
-        out << QStringLiteral("%1|%2|%3,%4,%5,%6|%7")
-                   .arg(int(i.kind))
-                   .arg(int(i.role))
-                   .arg(i.rect.x(), 0, 'f', 3)
-                   .arg(i.rect.y(), 0, 'f', 3)
-                   .arg(i.rect.width(), 0, 'f', 3)
-                   .arg(i.rect.height(), 0, 'f', 3)
-                   .arg(i.text);
-    return out;
-}
 
 } // namespace
 

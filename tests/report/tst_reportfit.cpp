@@ -17,39 +17,11 @@
 #include <QtTest>
 
 using namespace report;
+using fixture::cells;
+using fixture::dump;
+using fixture::money;
 
 namespace {
-
-QString money(double v)
-{
-    return common::formatPicture(v, QStringLiteral("### ##0.00"));
-}
-
-// Texts of one column's cells on a page, top to bottom.
-QStringList cells(const Page& page, int column)
-{
-    QStringList out;
-    for (const PageItem& item : page.items)
-        if (item.kind == PageItem::Kind::Text && item.role == ItemRole::Cell && item.column == column)
-            out << item.text;
-    return out;
-}
-
-// Every item of a page as one comparable text.
-QStringList dump(const Page& page)
-{
-    QStringList out;
-    for (const PageItem& i : page.items)
-        out << QStringLiteral("%1|%2|%3,%4,%5,%6|%7|%8")
-                   .arg(int(i.kind))
-                   .arg(int(i.role))
-                   .arg(i.rect.x(), 0, 'f', 3)
-                   .arg(i.rect.y(), 0, 'f', 3)
-                   .arg(i.rect.width(), 0, 'f', 3)
-                   .arg(i.rect.height(), 0, 'f', 3)
-                   .arg(i.text, i.font.toString());
-    return out;
-}
 
 // Dark pixels that painting `item` alone at `dpi` puts left or right of its
 // box.
