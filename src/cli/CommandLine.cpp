@@ -9,7 +9,6 @@
 #include "data/DeploymentSettings.h"
 #include "db/Connection.h"
 #include "db/Field.h"
-#include "db/SqlDialect.h"
 #include "db/Table.h"
 #include "dictionary/Synchronisation.h"
 #include "layout/OpeningSequence.h"
@@ -18,7 +17,6 @@
 #include <QCommandLineParser>
 #include <QDialog>
 #include <QDir>
-#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 
@@ -114,33 +112,6 @@ void forEachDefinition(db::Table& catalogue, Visit visit)
     }
 }
 
-// Writing the PDF over the SQLite database or one of its journals would
-// destroy it: refuse before anything is touched.
-void refuseDatabaseFile(const db::ConnectionSettings& settings, const QString& pdfPath)
-{
-    if (settings.driver != u"QSQLITE")
-        return;
-#ifdef Q_OS_WIN
-    const Qt::CaseSensitivity names = Qt::CaseInsensitive;
-#else
-    const Qt::CaseSensitivity names = Qt::CaseSensitive;
-#endif
-    const auto same = [names](const QString& a, const QString& b) {
-        const QFileInfo fa(a), fb(b);
-        if (fa.exists() && fb.exists())
-            return fa.canonicalFilePath().compare(fb.canonicalFilePath(), names) == 0;
-        return fa.absoluteFilePath().compare(fb.absoluteFilePath(), names) == 0;
-    };
-    const QString base = db::SqliteDialect::databasePath(settings);
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        if (same(pdfPath, base + QLatin1String(suffix)))
-            throw common::Error(
-                QStringLiteral("Le fichier %1 est la base de données ou l'un de ses journaux : "
-                               "choisissez un autre nom pour le fichier PDF.")
-                    .arg(QDir::toNativeSeparators(pdfPath)));
-    }
-}
-
 struct Request {
     bool list = false;
     bool pdf = false;
@@ -193,7 +164,6 @@ int connectAndRun(const Request& request, StderrDialogs& dialogs)
         printError(QStringLiteral("Les noms des définitions s'obtiennent avec Tabulon --list."));
         return 1;
     }
-    refuseDatabaseFile(dataRep.MSConnection->settings(), request.pdfPath);
     const int errorsBefore = dialogs.errorsShown;
     layout::openReport(dataRep, layout::OpenMode::Pdf, nullptr, request.pdfPath);
     // A failure the windows would have shown and gone on from is a failure here.

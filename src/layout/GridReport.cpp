@@ -141,6 +141,11 @@ void GridReport::Print(QWidget* parent)
     report::printWithProgress(newEngine(), p, parent);
 }
 
+void GridReport::ExportPdf(const QString& path)
+{
+    newEngine().exportPdf(path);
+}
+
 void GridReport::SaveReport(const QString& basePath) const
 {
     report::saveDesign(settings, reportColumns(), basePath);

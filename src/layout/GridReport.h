@@ -69,6 +69,9 @@ public:
     // title. A printer that is gone or stopped, or a page range past the
     // report's end, raises a French common::Error and sends nothing.
     void Print(QWidget* parent = nullptr);
+    // Writes the report as it would print now to the PDF file `path`, whole
+    // or not at all (see report::ReportEngine::exportPdf).
+    void ExportPdf(const QString& path);
     // Writes the design of the report as it would print now to
     // basePath + ".tbr" and ".txt", replacing them.
     void SaveReport(const QString& basePath) const;

@@ -6,13 +6,8 @@ class QWidget;
 namespace data {
 class TDataRep;
 }
-namespace db {
-class Dataset;
-}
 
 namespace layout {
-
-class GridReport;
 
 // What the opening sequence does with the definition once it is loaded.
 enum class OpenMode {
@@ -31,12 +26,5 @@ enum class OpenMode {
 // the caller.
 void openReport(data::TDataRep& dataRep, OpenMode mode, QWidget* parent = nullptr,
                 const QString& pdfPath = {});
-
-// Writes the report `gridPrint` holds now (its settings and printed columns)
-// over the rows of `rows` to the PDF file `path`, whole or not at all: the
-// pages go to a temporary file beside it, which replaces `path` only once
-// complete. An unwritable file or a report fault raises a common::Error in
-// French and leaves `path` as it was.
-void writeReportPdf(const GridReport& gridPrint, db::Dataset* rows, const QString& path);
 
 } // namespace layout

@@ -63,8 +63,10 @@ public:
     // report or a job the printer fails raise a common::Error; nothing is
     // sent in the first two cases.
     bool printTo(QPrinter& printer, const Progress& progress = {});
-    // Writes the report as a PDF file; an unwritable file raises a
-    // common::Error ("Impossible d'écrire le fichier ...").
+    // Writes the report as a PDF file, whole or not at all: an existing file
+    // is replaced only once the new one is complete. An unwritable file, or
+    // the open database or one of its journals, raises a common::Error in
+    // French; a stop by `progress` returns false and writes nothing.
     bool exportPdf(const QString& path, const Progress& progress = {});
 
 private:

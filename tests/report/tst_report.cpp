@@ -597,6 +597,24 @@ private slots:
         QCOMPARE(text.count(QChar(u'\f')), e.pageCount());
     }
 
+    // A PDF export is written whole or not at all: stopped halfway (or
+    // failing), it leaves the file that was there and nothing beside it.
+    void pdfStoppedKeepsOldFile()
+    {
+        ReportEngine& e = engine(200);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("clients.pdf");
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("ancien");
+        old.close();
+        QVERIFY(e.pageCount() > 2);
+        QVERIFY(!e.exportPdf(pdf, [](int pages, qint64, qint64) { return pages < 2; }));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("ancien"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"clients.pdf"});
+    }
+
     void previewNavigatesAndPrints()
     {
         ReportSettings s = fixture::settings();
