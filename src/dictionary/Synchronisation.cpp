@@ -11,6 +11,7 @@
 #include "dictionary/DatasetGuards.h"
 
 #include <QHash>
+#include <QSqlDatabase>
 #include <QVariantList>
 
 namespace dictionary {
@@ -136,7 +137,18 @@ SyncReport synchronise(db::Table& mpd, db::Query& schema, const data::TableList&
     const db::Field& storedColumn = *mpd.fieldByName(QStringLiteral("Field_name"));
 
     try {
-        schema.close();   // re-read the schema as it stands now
+        // The schema as it stands now, less the views the database cannot
+        // list: the others are synchronised, and those that would have
+        // qualified are named in the report.
+        schema.close();
+        db::Connection* connection = schema.connection();
+        if (connection && connection->isOpen()) {   // else the open below says so
+            const db::ColumnList list = connection->dialect().columnList(connection->database());
+            for (const QString& view : list.leftOutViews)
+                if (qualifies(view, viewOnly, tables))
+                    report.skippedViews << view;
+            schema.setSql(list.statement);
+        }
         schema.open();
         schema.first();
         db::Field& table = *schema.fieldByName(QStringLiteral("Table"));
