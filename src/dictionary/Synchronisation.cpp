@@ -9,6 +9,7 @@
 #include "db/Table.h"
 #include "db/SqlDialect.h"
 #include "dictionary/DatasetGuards.h"
+#include "dictionary/DictionaryTable.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -216,7 +217,7 @@ void setUpColumnList(db::Query& schema, db::Connection& connection)
 SyncReport synchroniseDatabase(data::TDataRep& dataRep, bool viewOnly)
 {
     db::Connection& connection = *dataRep.MSConnection;
-    db::Table mpd(&connection);
+    DictionaryTable mpd(&connection);
     setUpDictionary(mpd);
     db::Query schema(&connection);
     setUpColumnList(schema, connection);

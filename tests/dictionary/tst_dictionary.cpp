@@ -6,6 +6,7 @@
 #include "db/Connection.h"
 #include "db/Field.h"
 #include "db/Table.h"
+#include "dictionary/DictionaryTable.h"
 #include "dictionary/MPDMaj.h"
 #include "dictionary/Synchronisation.h"
 #include "grid/DataGrid.h"
@@ -101,6 +102,8 @@ private slots:
     void pendingEditSurvivesReopening_data();
     void pendingEditSurvivesReopening();
     void rowKeys();
+    void unnamedEntryIsRefused_data();
+    void unnamedEntryIsRefused();
     void mainWindowOpensAndReleases();
     void destroyingWindowRunsNoHandler();
 
@@ -961,6 +964,82 @@ void TestDictionary::rowKeys()
     QVERIFY(typed.descriptionNull);
     QVERIFY(typed.iconeNull);
     QVERIFY(m_dialogs->errors.isEmpty());
+}
+
+void TestDictionary::unnamedEntryIsRefused_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QString>("table");   // typed in the Fichier column
+    QTest::addColumn<QString>("field");   // typed in the Champ column
+    QTest::addColumn<bool>("byClosing");  // else by leaving the row
+    QTest::newRow("sqlite, no field name, leaving the row") << int(Backend::Sqlite) << "Villes" << "" << false;
+    QTest::newRow("sqlite, no table name, closing") << int(Backend::Sqlite) << "" << "Pays" << true;
+    QTest::newRow("sqlite, field name of spaces, closing") << int(Backend::Sqlite) << "Villes" << "   " << true;
+    QTest::newRow("postgres, no field name, closing") << int(Backend::Postgres) << "Villes" << "" << true;
+    QTest::newRow("postgres, no table name, leaving the row") << int(Backend::Postgres) << "" << "Pays" << false;
+}
+
+void TestDictionary::unnamedEntryIsRefused()
+{
+    QFETCH(int, backend);
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(bool, byClosing);
+    START(Backend(backend), {"INSERT INTO ParaMPD (Nom_table, Field_name, Titre) VALUES ('Clients', 'Nom', 'Nom')"},
+          {"Clients"});
+    Form& f = *m_form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTableView* view = f.GridMPD->view();
+    view->setCurrentIndex(view->model()->index(0, 4));
+    // Types `text` in a cell of the current row as the user does: F2, the
+    // text, Return.
+    auto typeIn = [&](int column, const QString& text) {
+        view->setCurrentIndex(view->model()->index(view->currentIndex().row(), column));
+        QTest::keyClick(view, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+
+    // Given a row added with Insert and typed in without one of its names,
+    QTest::keyClick(view, Qt::Key_Insert);
+    QCOMPARE(f.MPD->state(), State::Insert);
+    typeIn(4, "Sans nom");            // Titre impression
+    if (!table.isEmpty())
+        typeIn(0, table);             // Fichier
+    if (!field.isEmpty())
+        typeIn(2, field);             // Champ
+    QCOMPARE(f.MPD->state(), State::Insert);
+
+    // when the user leaves the row or closes the window,
+    if (byClosing)
+        f.close();
+    else
+        QTest::keyClick(view, Qt::Key_Down);
+
+    // the entry is refused with a French message that says what to do, it
+    // stays pending with what was typed, and the window stays open.
+    QCOMPARE(m_dialogs->errors, QStringList{dictionary::DictionaryTable::unnamedEntryMessage()});
+    QCOMPARE(count(), 1);
+    QCOMPARE(f.MPD->state(), State::Insert);
+    QCOMPARE(f.MPD->fieldByName("Titre")->asString(), QString("Sans nom"));
+    QVERIFY(f.isVisible());
+    // The grid's cursor stays on (or comes back to) that row.
+    QTRY_COMPARE(view->currentIndex().row(), f.MPD->recNo());
+
+    // Completed, it is stored when the window closes.
+    if (table.isEmpty())
+        typeIn(0, "Villes");
+    else
+        typeIn(2, "Pays");
+    f.close();
+    QVERIFY(!f.isVisible());
+    QCOMPARE(m_dialogs->errors.size(), 1);
+    QCOMPARE(count(), 2);
+    QCOMPARE(entry("Villes", "Pays").titre, QString("Sans nom"));
 }
 
 void TestDictionary::mainWindowOpensAndReleases()
