@@ -972,11 +972,13 @@ void TestDictionary::unnamedEntryIsRefused_data()
     QTest::addColumn<QString>("table");   // typed in the Fichier column
     QTest::addColumn<QString>("field");   // typed in the Champ column
     QTest::addColumn<bool>("byClosing");  // else by leaving the row
-    QTest::newRow("sqlite, no field name, leaving the row") << int(Backend::Sqlite) << "Villes" << "" << false;
-    QTest::newRow("sqlite, no table name, closing") << int(Backend::Sqlite) << "" << "Pays" << true;
-    QTest::newRow("sqlite, field name of spaces, closing") << int(Backend::Sqlite) << "Villes" << "   " << true;
-    QTest::newRow("postgres, no field name, closing") << int(Backend::Postgres) << "Villes" << "" << true;
-    QTest::newRow("postgres, no table name, leaving the row") << int(Backend::Postgres) << "" << "Pays" << false;
+    QTest::addColumn<bool>("thenDrop");   // the user then deletes the row, else completes it
+    QTest::newRow("sqlite, no field name, leaving the row") << int(Backend::Sqlite) << "Villes" << "" << false << false;
+    QTest::newRow("sqlite, no table name, closing") << int(Backend::Sqlite) << "" << "Pays" << true << false;
+    QTest::newRow("sqlite, field name of spaces, closing") << int(Backend::Sqlite) << "Villes" << "   " << true << false;
+    QTest::newRow("sqlite, no field name, dropped") << int(Backend::Sqlite) << "Villes" << "" << false << true;
+    QTest::newRow("postgres, no field name, closing") << int(Backend::Postgres) << "Villes" << "" << true << false;
+    QTest::newRow("postgres, no table name, leaving the row") << int(Backend::Postgres) << "" << "Pays" << false << false;
 }
 
 void TestDictionary::unnamedEntryIsRefused()
@@ -985,6 +987,7 @@ void TestDictionary::unnamedEntryIsRefused()
     QFETCH(QString, table);
     QFETCH(QString, field);
     QFETCH(bool, byClosing);
+    QFETCH(bool, thenDrop);
     START(Backend(backend), {"INSERT INTO ParaMPD (Nom_table, Field_name, Titre) VALUES ('Clients', 'Nom', 'Nom')"},
           {"Clients"});
     Form& f = *m_form;
@@ -1030,6 +1033,16 @@ void TestDictionary::unnamedEntryIsRefused()
     // The grid's cursor stays on (or comes back to) that row.
     QTRY_COMPARE(view->currentIndex().row(), f.MPD->recNo());
 
+    if (thenDrop) {
+        // Deleted, it goes and the window closes.
+        QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(f.MPD->state(), State::Browse);
+        f.close();
+        QVERIFY(!f.isVisible());
+        QCOMPARE(m_dialogs->errors.size(), 1);
+        QCOMPARE(count(), 1);
+        return;
+    }
     // Completed, it is stored when the window closes.
     if (table.isEmpty())
         typeIn(0, "Villes");
