@@ -7,6 +7,7 @@
 #include "db/Connection.h"
 #include "db/Table.h"
 #include "dictionary/MPDMaj.h"
+#include "dictionary/Synchronisation.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -120,5 +121,20 @@ int main(int argc, char** argv)
     const int after = storedEntries(*dataRep.MSConnection);
     std::printf("  second run: %9.1f ms, %d entries added\n", second, after - added);
     std::printf("  shown after the run: %d entries\n", form.MPD->recordCount());
-    return added == tables * ColumnsPerTable && after == added ? 0 : 2;
+
+    // Each view is asked for its columns on its own before the column list
+    // runs (a view whose table was dropped is left out): one view per table,
+    // one of them broken. The views are not in TableList: nothing is added.
+    QSqlQuery q(dataRep.MSConnection->database());
+    bool viewsMade = q.exec(QStringLiteral("CREATE TABLE jetable (x int)"))
+                     && q.exec(QStringLiteral("CREATE VIEW vue_cassee AS SELECT x FROM jetable"))
+                     && q.exec(QStringLiteral("DROP TABLE jetable"));
+    for (int t = 0; t + 1 < tables && viewsMade; ++t)
+        viewsMade = q.exec(QStringLiteral("CREATE VIEW vue%1 AS SELECT * FROM Table%1").arg(t, 3, 10, QChar(u'0')));
+    dictionary::SyncReport report;
+    const double third = timedMs([&] {
+        report = dictionary::synchronise(*form.MPD, *form.MPDChamp, *dataRep.TableList, false);
+    });
+    std::printf("  run with %d views, one broken: %9.1f ms, %d entries added\n", tables, third, report.added);
+    return added == tables * ColumnsPerTable && after == added && viewsMade && report.added == 0 ? 0 : 2;
 }

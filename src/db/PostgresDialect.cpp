@@ -41,14 +41,12 @@ QStringList PostgresDialect::tableListStatement() const
 QStringList PostgresDialect::columnsStatement() const
 {
     // Type names as SQL Server reports them, so that the dictionary's type
-    // codes come out the same.
-    return {QStringLiteral(
-                "SELECT table_name AS \"Table\", column_name AS \"Champ\", "
-                "CASE data_type WHEN 'character varying' THEN 'varchar' WHEN 'character' THEN 'char' "
-                "WHEN 'integer' THEN 'int' WHEN 'double precision' THEN 'float' WHEN 'boolean' THEN 'bit' "
-                "WHEN 'timestamp without time zone' THEN 'datetime' ELSE data_type END AS \"Type\", "
-                "character_maximum_length AS \"Longueur\", ordinal_position AS \"Position\", "
-                "numeric_scale AS \"numeric_scale\""),
+    // codes come out the same as on SQL Server and SQLite.
+    return {QStringLiteral("SELECT table_name AS \"Table\", column_name AS \"Champ\", ")
+                + serverTypeNameSql(QStringLiteral("data_type")) + QStringLiteral(" AS \"Type\", ")
+                + QStringLiteral("COALESCE(character_maximum_length, ") + lengthWhenNoneSql(QStringLiteral("data_type"))
+                + QStringLiteral(") AS \"Longueur\", ordinal_position AS \"Position\", "
+                                 "numeric_scale AS \"numeric_scale\""),
             QStringLiteral("FROM INFORMATION_SCHEMA.COLUMNS WHERE table_schema NOT IN ('pg_catalog', 'information_schema')"),
             QStringLiteral("Order by Ordinal_Position")};
 }

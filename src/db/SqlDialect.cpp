@@ -40,6 +40,91 @@ QStringList SqlDialect::columnsStatement() const
             QStringLiteral("Order by Ordinal_Position")};
 }
 
+ColumnList SqlDialect::columnList(const QSqlDatabase&) const
+{
+    return {columnsStatement(), {}};
+}
+
+const std::vector<ServerTypeName>& serverTypeNames()
+{
+    // Declared names as SQLite keeps them and as PostgreSQL reports them
+    // (its data_type), with the name SQL Server gives the same type. A
+    // character type without "(n)": char is char(1) on every database;
+    // varchar has no length to report.
+    static const std::vector<ServerTypeName> names = {
+        {"char", "char", true, 1},
+        {"character", "char", true, 1},
+        {"nchar", "nchar", true, 1},
+        {"native character", "nchar", true, 1},
+        {"varchar", "varchar", true, 0},
+        {"character varying", "varchar", true, 0},
+        {"varying character", "varchar", true, 0},
+        {"nvarchar", "nvarchar", true, 0},
+        {"text", "text", false, 0},
+        {"clob", "text", false, 0},
+        {"int", "int", false, 0},
+        {"integer", "int", false, 0},
+        {"int4", "int", false, 0},
+        {"mediumint", "int", false, 0},
+        {"smallint", "smallint", false, 0},
+        {"int2", "smallint", false, 0},
+        {"tinyint", "tinyint", false, 0},
+        {"bigint", "bigint", false, 0},
+        {"int8", "bigint", false, 0},
+        {"float", "float", false, 0},
+        {"double", "float", false, 0},
+        {"double precision", "float", false, 0},
+        {"float8", "float", false, 0},
+        {"real", "real", false, 0},
+        {"float4", "real", false, 0},
+        {"bit", "bit", false, 0},
+        {"bool", "bit", false, 0},
+        {"boolean", "bit", false, 0},
+        {"datetime", "datetime", false, 0},
+        {"timestamp", "datetime", false, 0},
+        {"timestamp without time zone", "datetime", false, 0},
+        {"timestamp with time zone", "datetimeoffset", false, 0},
+        {"timestamptz", "datetimeoffset", false, 0},
+        {"date", "date", false, 0},
+        {"time", "time", false, 0},
+        {"time without time zone", "time", false, 0},
+        {"decimal", "decimal", false, 0},
+        {"numeric", "numeric", false, 0},
+        {"money", "money", false, 0},
+        {"blob", "varbinary", false, 0},
+        {"bytea", "varbinary", false, 0},
+        {"uuid", "uniqueidentifier", false, 0},
+    };
+    return names;
+}
+
+QString serverTypeNameSql(const QString& expr)
+{
+    QString sql = QStringLiteral("CASE ") + expr;
+    for (const ServerTypeName& t : serverTypeNames())
+        if (qstrcmp(t.declared, t.server) != 0)
+            sql += QStringLiteral(" WHEN '%1' THEN '%2'").arg(QLatin1String(t.declared), QLatin1String(t.server));
+    return sql + QStringLiteral(" ELSE ") + expr + QStringLiteral(" END");
+}
+
+QString lengthWhenNoneSql(const QString& expr)
+{
+    QString sql = QStringLiteral("CASE ") + expr;
+    for (const ServerTypeName& t : serverTypeNames())
+        if (t.character && t.lengthWhenNone > 0)
+            sql += QStringLiteral(" WHEN '%1' THEN %2").arg(QLatin1String(t.declared)).arg(t.lengthWhenNone);
+    return sql + QStringLiteral(" ELSE NULL END");
+}
+
+QString characterTypesSql()
+{
+    QStringList quoted;
+    for (const ServerTypeName& t : serverTypeNames())
+        if (t.character)
+            quoted << u'\'' + QLatin1String(t.declared) + u'\'';
+    return quoted.join(QStringLiteral(", "));
+}
+
 QVariant SqlDialect::toDatabase(const QVariant& value, FieldType) const
 {
     return value;

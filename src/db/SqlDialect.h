@@ -16,6 +16,30 @@ namespace db {
 
 struct ConnectionSettings;
 
+// A column-list statement (line by line) and the views it leaves out.
+struct ColumnList {
+    QStringList statement;
+    QStringList leftOutViews;
+};
+
+// One declared SQL type as SQL Server names it in INFORMATION_SCHEMA.COLUMNS.
+// SQLite and PostgreSQL report their columns under these names, so that one
+// declared type gives the same dictionary entry on every database.
+struct ServerTypeName {
+    const char* declared;   // lower case, without "(...)": "character varying"
+    const char* server;     // SQL Server's DATA_TYPE: "varchar"
+    bool character;         // a character type: its "(n)" is the length
+    int lengthWhenNone;     // length of a character type declared without "(n)"; 0 none
+};
+const std::vector<ServerTypeName>& serverTypeNames();
+// SQL: "CASE <expr> WHEN 'character varying' THEN 'varchar' ... ELSE <expr> END".
+QString serverTypeNameSql(const QString& expr);
+// SQL: the length of a character type declared without one, from its
+// declared name <expr> ("CASE <expr> WHEN 'char' THEN 1 ... ELSE NULL END").
+QString lengthWhenNoneSql(const QString& expr);
+// SQL: the declared names of the character types, quoted, comma-separated.
+QString characterTypesSql();
+
 // Everything in our SQL that differs from one database to another. Callers
 // never write a database-specific statement themselves.
 class SqlDialect {
@@ -72,6 +96,12 @@ public:
     // line: result columns Table, Champ, Type (SQL Server type names),
     // Longueur, Position, numeric_scale, ordered by ordinal position.
     virtual QStringList columnsStatement() const = 0;
+    // The column list to run now on `db`: columnsStatement(), less the views
+    // whose columns the database cannot list at the moment (SQLite: a view
+    // reading a table or column that was dropped makes the whole list fail),
+    // which are named in leftOutViews. Throws DbError when the database
+    // cannot be asked.
+    virtual ColumnList columnList(const QSqlDatabase& db) const;
 
     // Type and declared text width (characters) of a result column, from
     // what the driver reports and, where the driver hides it (SQLite), from
@@ -120,6 +150,7 @@ public:
     QString rewrite(const QString& statement) const override;
     QStringList tableListStatement() const override;
     QStringList columnsStatement() const override;
+    ColumnList columnList(const QSqlDatabase& db) const override;
     void describeColumns(const QSqlDatabase& db, const QSqlRecord& record, std::vector<FieldDef>& defs) const override;
     QVariant toDatabase(const QVariant& value, FieldType type) const override;
     QVariant fromDatabase(const QVariant& value, FieldType type) const override;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -97,8 +98,9 @@ QStringList SqliteDialect::afterOpenStatements(const ConnectionSettings& setting
 {
     // INFORMATION_SCHEMA.TABLES and .COLUMNS as SQL Server gives them, built
     // on the pragma functions in an in-memory schema of this connection.
-    // DATA_TYPE is the declared type, lower case, without its "(...)", with
-    // our boolean/integer/double declarations reported as bit/int/float.
+    // DATA_TYPE is the declared type, lower case, without its "(...)", under
+    // SQL Server's name for it (serverTypeNames(): boolean is bit, timestamp
+    // is datetime...).
     const bool readOnly = opensReadOnly(settings);
     const QString schema = readOnly ? readOnlySchema() : QStringLiteral("main");
     const QString tableFilter = QStringLiteral("t.schema = '") + schema + QStringLiteral(
@@ -120,11 +122,11 @@ QStringList SqliteDialect::afterOpenStatements(const ConnectionSettings& setting
         QStringLiteral(
             "CREATE VIEW INFORMATION_SCHEMA.COLUMNS AS "
             "SELECT 'main' AS TABLE_CATALOG, sch AS TABLE_SCHEMA, tn AS TABLE_NAME, cn AS COLUMN_NAME, "
-            "cid + 1 AS ORDINAL_POSITION, "
-            "CASE base WHEN 'boolean' THEN 'bit' WHEN 'bool' THEN 'bit' WHEN 'integer' THEN 'int' "
-            "WHEN 'double' THEN 'float' WHEN 'double precision' THEN 'float' ELSE base END AS DATA_TYPE, "
-            "CASE WHEN base IN ('char', 'varchar', 'nchar', 'nvarchar', 'character', 'character varying') "
-            "AND inner IS NOT NULL THEN CASE WHEN lower(inner) = 'max' THEN -1 ELSE CAST(inner AS INTEGER) END "
+            "cid + 1 AS ORDINAL_POSITION, ")
+            + serverTypeNameSql(QStringLiteral("base")) + QStringLiteral(" AS DATA_TYPE, "
+            "CASE WHEN base IN (") + characterTypesSql() + QStringLiteral(") THEN CASE WHEN inner IS NULL THEN ")
+            + lengthWhenNoneSql(QStringLiteral("base")) + QStringLiteral(
+            " WHEN lower(inner) = 'max' THEN -1 ELSE CAST(inner AS INTEGER) END "
             "ELSE NULL END AS CHARACTER_MAXIMUM_LENGTH, "
             "CASE WHEN base IN ('decimal', 'numeric') THEN "
             "CASE WHEN instr(inner, ',') > 0 THEN CAST(trim(substr(inner, instr(inner, ',') + 1)) AS INTEGER) ELSE 0 END "
@@ -160,6 +162,39 @@ QStringList SqliteDialect::tableListStatement() const
 QStringList SqliteDialect::columnsStatement() const
 {
     return SqlDialect::columnsStatement();
+}
+
+ColumnList SqliteDialect::columnList(const QSqlDatabase& db) const
+{
+    // pragma_table_info fails on a view whose table or column was dropped,
+    // and the whole column list with it: each view is tried on its own first.
+    ColumnList list;
+    QSqlQuery views(db);
+    views.setForwardOnly(true);
+    if (!views.exec(QStringLiteral("SELECT TABLE_NAME, TABLE_SCHEMA FROM INFORMATION_SCHEMA.TABLES "
+                                   "WHERE TABLE_TYPE = 'VIEW' ORDER BY TABLE_NAME")))
+        throw DbError::fromSql(views.lastError());
+    QSqlQuery probe(db);
+    probe.setForwardOnly(true);
+    probe.prepare(QStringLiteral("SELECT count(*) FROM pragma_table_info(?, ?)"));
+    while (views.next()) {
+        probe.addBindValue(views.value(0).toString());
+        probe.addBindValue(views.value(1).toString());
+        if (!probe.exec() || !probe.next())
+            list.leftOutViews << views.value(0).toString();
+        probe.finish();
+    }
+    list.statement = columnsStatement();
+    if (!list.leftOutViews.isEmpty()) {
+        // The condition reaches the pragma call: the views left out are never
+        // asked for their columns.
+        QStringList quoted;
+        for (QString name : std::as_const(list.leftOutViews))
+            quoted << u'\'' + name.replace(u"'"_qs, u"''"_qs) + u'\'';
+        list.statement.insert(list.statement.size() - 1,
+                              QStringLiteral("WHERE TABLE_NAME NOT IN (") + quoted.join(QStringLiteral(", ")) + u')');
+    }
+    return list;
 }
 
 void SqliteDialect::describeColumns(const QSqlDatabase& db, const QSqlRecord& record,

@@ -11,6 +11,7 @@
 #include "db/Query.h"
 #include "db/SqlDialect.h"
 #include "db/Table.h"
+#include "dictionary/DictionaryTable.h"
 #include "dictionary/Synchronisation.h"
 #include "grid/ColumnFilter.h"
 #include "grid/DataGrid.h"
@@ -107,7 +108,7 @@ void TStruMajForm::buildDatasets()
 {
     db::Connection* connection = m_dataRep.MSConnection;
 
-    MPD = new db::Table(connection, this);
+    MPD = new DictionaryTable(connection, this);
     MPD->setObjectName(QStringLiteral("MPD"));
     setUpDictionary(*MPD);
     MPD->setOnFilterRecord([this](db::Dataset& dataSet) { return MPDFilterRecord(dataSet); });
@@ -241,8 +242,14 @@ void TStruMajForm::wireHandlers()
     QTableView* view = GridMPD->view();
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid() && current.row() != m_model->currentRow())
-                    common::runGuarded([&] { m_model->setCurrentRow(current.row()); });
+                if (!current.isValid() || current.row() == m_model->currentRow())
+                    return;
+                common::runGuarded([&] { m_model->setCurrentRow(current.row()); });
+                // The row left could not be stored and stays current: the
+                // grid goes back to it once the view has finished moving.
+                if (m_model->currentRow() != current.row())
+                    QMetaObject::invokeMethod(
+                        this, [this] { syncGridToDataset(m_model->currentRow()); }, Qt::QueuedConnection);
             });
     connect(m_model, &db::DatasetModel::currentRowChanged, this, &TStruMajForm::syncGridToDataset);
     connect(m_model, &QAbstractItemModel::modelReset, this,

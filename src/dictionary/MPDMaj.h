@@ -49,7 +49,7 @@ public:
     grid::DataGrid* GridMPD = nullptr;
 
     // Data (owned by the window).
-    db::Table* MPD = nullptr;          // ParaMPD, ID entries hidden by a server-side condition
+    db::Table* MPD = nullptr;          // ParaMPD (a DictionaryTable), ID entries hidden by a server-side condition
     db::Query* MPDChamp = nullptr;     // the database's column list
     db::DataSource* StruSource = nullptr;
 

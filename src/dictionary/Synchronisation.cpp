@@ -9,8 +9,10 @@
 #include "db/Table.h"
 #include "db/SqlDialect.h"
 #include "dictionary/DatasetGuards.h"
+#include "dictionary/DictionaryTable.h"
 
 #include <QHash>
+#include <QSqlDatabase>
 #include <QVariantList>
 
 namespace dictionary {
@@ -136,7 +138,18 @@ SyncReport synchronise(db::Table& mpd, db::Query& schema, const data::TableList&
     const db::Field& storedColumn = *mpd.fieldByName(QStringLiteral("Field_name"));
 
     try {
-        schema.close();   // re-read the schema as it stands now
+        // The schema as it stands now, less the views the database cannot
+        // list: the others are synchronised, and those that would have
+        // qualified are named in the report.
+        schema.close();
+        db::Connection* connection = schema.connection();
+        if (connection && connection->isOpen()) {   // else the open below says so
+            const db::ColumnList list = connection->dialect().columnList(connection->database());
+            for (const QString& view : list.leftOutViews)
+                if (qualifies(view, viewOnly, tables))
+                    report.skippedViews << view;
+            schema.setSql(list.statement);
+        }
         schema.open();
         schema.first();
         db::Field& table = *schema.fieldByName(QStringLiteral("Table"));
@@ -204,7 +217,7 @@ void setUpColumnList(db::Query& schema, db::Connection& connection)
 SyncReport synchroniseDatabase(data::TDataRep& dataRep, bool viewOnly)
 {
     db::Connection& connection = *dataRep.MSConnection;
-    db::Table mpd(&connection);
+    DictionaryTable mpd(&connection);
     setUpDictionary(mpd);
     db::Query schema(&connection);
     setUpColumnList(schema, connection);

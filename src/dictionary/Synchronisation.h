@@ -68,7 +68,9 @@ void setNewEntry(db::Dataset& mpd, const SchemaColumn& column);
 
 // Adds to the dictionary `mpd` (over ParaMPD, open) one entry for every
 // column of a qualifying table that has none yet, reading the columns from
-// `schema` (the column-list statement already set). Existing entries are
+// `schema`, whose statement is set to the dialect's column list at each run
+// (views the database cannot list are left out and, when they qualify,
+// named in skippedViews). Existing entries are
 // never changed. Each new entry is stored by its own insert as soon as it is
 // built, so a run stopped by an error keeps what it added.
 //

@@ -6,6 +6,7 @@
 
 #include "common/Errors.h"
 #include "common/Rounding.h"
+#include "data/StoredTables.h"
 #include "db/Field.h"
 #include "db/Query.h"
 #include "db/Table.h"
@@ -116,10 +117,42 @@ void addColumnsOfTable(TMainReportForm& form, db::Table& mpd, double c, Pass pas
     }
 }
 
-// Shows, sizes and places the column named by stored choice s.
-void applyStoredChoice(TMainReportForm& form, int s)
+// Width in characters of the dictionary's Field_name: a longer column name
+// is stored cut to it.
+int storedNameWidth()
 {
-    grid::GridColumn* column = form.DbGrid->findColumn(form.FChamp.at(s), Qt::CaseSensitive);
+    for (const db::FieldDef& def : data::paraMpdColumns())
+        if (def.name.compare(u"Field_name", Qt::CaseInsensitive) == 0)
+            return def.size;
+    return 0;
+}
+
+// The query field that a dictionary name stands for: the name itself, or,
+// for a name of the full stored width that no field bears, the only field
+// whose name begins with it (none or several: the name itself).
+QString queryFieldFor(const QString& stored, const QStringList& fields, int width)
+{
+    if (width <= 0 || stored.size() != width || fields.contains(stored, Qt::CaseInsensitive))
+        return stored;
+    QString found;
+    for (const QString& field : fields) {
+        if (!field.startsWith(stored, Qt::CaseInsensitive))
+            continue;
+        if (!found.isEmpty())
+            return stored;
+        found = field;
+    }
+    return found.isEmpty() ? stored : found;
+}
+
+// Shows, sizes and places the column named by stored choice s. A column
+// saved under its full name matches the column built from its cut entry.
+void applyStoredChoice(TMainReportForm& form, int s, int nameWidth)
+{
+    const QString& name = form.FChamp.at(s);
+    grid::GridColumn* column = form.DbGrid->findColumn(name, Qt::CaseSensitive);
+    if (!column && nameWidth > 0 && name.size() > nameWidth)
+        column = form.DbGrid->findColumn(name.left(nameWidth), Qt::CaseSensitive);
     if (!column)
         return;
     column->setVisible(true);
@@ -201,20 +234,38 @@ void TMainReportForm::LoadColonnes()
         MPD->open();
     }
 
+    const int width = storedNameWidth();
     for (int s = 0; s < FChamp.size(); ++s)
-        applyStoredChoice(*this, s);
+        applyStoredChoice(*this, s, width);
 
     MPD->setIndexFieldNames(QStringLiteral("Field_name"));
 
     // A window whose definition was not found has no query to run.
     if (!Query->sql().isEmpty())
         Query->open();
+    // Columns built from a cut name show the query field it stands for.
+    const QStringList fields = Query->fieldNames();
+    for (int i = 0; i < DbGrid->columnCount(); ++i) {
+        grid::GridColumn* column = DbGrid->column(i);
+        const QString full = queryFieldFor(column->fieldName(), fields, width);
+        if (full != column->fieldName())
+            column->setFieldName(full);
+    }
+
     const QString key = QStringLiteral("NOM_Table;FIELD_NAME");
     for (int i = 0; i < Query->fieldCount(); ++i) {
         try {
             db::Field* field = Query->field(i);
-            if (!MPD->locate(key, QVariantList{Fichier1, field->name()})
-                && !MPD->locate(key, QVariantList{Fichier2, field->name()}))
+            // The entry of a long name is stored under its cut name, which
+            // stands for this field when no other field begins the same way.
+            const QString name = field->name();
+            const QString cut = name.left(width);
+            const bool byCutName = width > 0 && name.size() > width && queryFieldFor(cut, fields, width) == name;
+            auto locate = [&](const QString& table) {
+                return MPD->locate(key, QVariantList{table, name})
+                       || (byCutName && MPD->locate(key, QVariantList{table, cut}));
+            };
+            if (!locate(Fichier1) && !locate(Fichier2))
                 continue;
             formatField(*field, *MPD);
         } catch (const common::Error&) {

@@ -50,6 +50,7 @@ private slots:
     void failureLeavesNoFile();
     void failedReportKeepsOldFile();
     void syncAddsMissingEntries();
+    void syncSkipsBrokenView();
 
 private:
     Run run(const QStringList& arguments) const;
@@ -307,6 +308,22 @@ void TestCli::syncAddsMissingEntries()
     QCOMPARE(r.exitCode, 1);
     QVERIFY(!r.err.isEmpty());
     QVERIFY(r.out.isEmpty());
+}
+
+void TestCli::syncSkipsBrokenView()
+{
+    // Given a view whose table was dropped, beside a table the dictionary
+    // does not know yet,
+    QCOMPARE(execOn(m_demo, {"CREATE TABLE jetable (a integer)", "CREATE VIEW ventes_view AS SELECT a FROM jetable",
+                             "DROP TABLE jetable", "CREATE TABLE compteurs (numero varchar(8))"}),
+             QString());
+    // --sync synchronises the rest and names the view it left out.
+    const Run r = run({"--sync", "--database", m_demo});
+    QCOMPARE(execOn(m_demo, {"DROP VIEW ventes_view"}), QString());
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains("Mise à jour terminée : 1 entrée ajoutée."), qPrintable(r.out));
+    QVERIFY2(r.out.contains("  - ventes_view\n"), qPrintable(r.out));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM ParaMPD WHERE Nom_table = 'compteurs'"), QString("1"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

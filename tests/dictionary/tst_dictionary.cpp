@@ -6,6 +6,7 @@
 #include "db/Connection.h"
 #include "db/Field.h"
 #include "db/Table.h"
+#include "dictionary/DictionaryTable.h"
 #include "dictionary/MPDMaj.h"
 #include "dictionary/Synchronisation.h"
 #include "grid/DataGrid.h"
@@ -83,6 +84,8 @@ private slots:
     void failureKeepsPostedEntries();
     void longNameCollisionIsReported_data() { addBackendRows(); }
     void longNameCollisionIsReported();
+    void awkwardSchemas_data();
+    void awkwardSchemas();
     void cleanRunSaysNothing();
 
     void windowDesign();
@@ -99,6 +102,8 @@ private slots:
     void pendingEditSurvivesReopening_data();
     void pendingEditSurvivesReopening();
     void rowKeys();
+    void unnamedEntryIsRefused_data();
+    void unnamedEntryIsRefused();
     void mainWindowOpensAndReleases();
     void destroyingWindowRunsNoHandler();
 
@@ -304,6 +309,29 @@ void TestDictionary::newEntryFromColumnType_data()
     // Unlimited texts: a type of their own, no length.
     QTest::newRow("sqlite text") << int(Backend::Sqlite) << "text" << 0 << 0 << "X" << "";
     QTest::newRow("postgres text") << int(Backend::Postgres) << "text" << 0 << 0 << "X" << "";
+
+    // One declaration, written the same on both databases, gives one entry.
+    struct Same { const char* declared; int len; int dec; const char* code; const char* sign; };
+    const Same same[] = {
+        {"TIMESTAMP", 0, 0, "D", ">"},
+        {"timestamp without time zone", 0, 0, "D", ">"},
+        {"CHARACTER VARYING(15)", 15, 0, "C", "="},
+        {"VARCHAR", 0, 0, "C", "="},                  // no length given, none reported
+        {"CHAR", 1, 0, "C", "="},                     // char alone is char(1)
+        {"CHARACTER(3)", 3, 0, "C", "="},
+        {"INTEGER", 0, 0, "N", ">"},
+        {"DOUBLE PRECISION", 0, 0, "N", ">"},
+        {"BOOLEAN", 0, 0, "L", "="},
+        {"REAL", 0, 0, "X", ""},
+        {"BIGINT", 0, 0, "X", ""},
+        {"NUMERIC(8,3)", 0, 3, "X", ""},
+        {"DATE", 0, 0, "X", ""},
+        {"TIMESTAMP WITH TIME ZONE", 0, 0, "X", ""},
+    };
+    for (const Same& c : same) {
+        QTest::addRow("sqlite same %s", c.declared) << int(Backend::Sqlite) << c.declared << c.len << c.dec << c.code << c.sign;
+        QTest::addRow("postgres same %s", c.declared) << int(Backend::Postgres) << c.declared << c.len << c.dec << c.code << c.sign;
+    }
 }
 
 void TestDictionary::newEntryFromColumnType()
@@ -492,6 +520,95 @@ void TestDictionary::longNameCollisionIsReported()
         QVERIFY2(!message.contains("mesures." + nord), qPrintable(message));
         QVERIFY2(message.contains(pass == 1 ? "2 entrées ajoutées" : "aucune entrée ajoutée"), qPrintable(message));
     }
+}
+
+void TestDictionary::awkwardSchemas_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QStringList>("tables");   // TableList
+    QTest::addColumn<bool>("viewOnly");
+    QTest::addColumn<QStringList>("expected"); // "table.column type length", sorted
+    QTest::addColumn<QStringList>("skipped");  // views named in the closing message
+
+    // Names keep their spelling; the table list is searched ignoring case.
+    const QStringList mixedCase = {
+        QString::fromUtf8("CREATE TABLE \"Clients_Été\" (\"Nom_Client\" varchar(20), \"Année\" int, "
+                          "\"CodePostal\" char(5))")};
+    const QStringList mixedCaseEntries = {QString::fromUtf8("Clients_Été.Année N 0"),
+                                          QString::fromUtf8("Clients_Été.CodePostal C 5"),
+                                          QString::fromUtf8("Clients_Été.Nom_Client C 20")};
+    for (Backend b : {Backend::Sqlite, Backend::Postgres}) {
+        const QString name = fixtures::backendName(b);
+        QTest::addRow("%s: mixed case and accents", qPrintable(name))
+            << int(b) << mixedCase << QStringList({QString::fromUtf8("CLIENTS_Été")}) << false
+            << mixedCaseEntries << QStringList();
+    }
+
+    // A view whose table was dropped. SQLite keeps it and cannot list its
+    // columns; PostgreSQL drops it with its table.
+    const QStringList brokenView = {"CREATE TABLE tmp_t (a int)", "CREATE TABLE garde (b varchar(3))",
+                                    "CREATE VIEW ventes_view AS SELECT a FROM tmp_t",
+                                    "CREATE VIEW garde_view AS SELECT b FROM garde",
+                                    "DROP TABLE tmp_t CASCADE"};
+    const QStringList brokenViewSqlite = {"CREATE TABLE tmp_t (a int)", "CREATE TABLE garde (b varchar(3))",
+                                          "CREATE VIEW ventes_view AS SELECT a FROM tmp_t",
+                                          "CREATE VIEW garde_view AS SELECT b FROM garde", "DROP TABLE tmp_t"};
+    const QStringList listed = {"garde", "garde_view", "ventes_view"};
+    QTest::newRow("sqlite: broken view skipped and named, the rest synchronised")
+        << int(Backend::Sqlite) << brokenViewSqlite << listed << false
+        << QStringList({"garde.b C 3", "garde_view.b C 3"}) << QStringList({"ventes_view"});
+    QTest::newRow("sqlite: broken view, view only")
+        << int(Backend::Sqlite) << brokenViewSqlite << QStringList() << true
+        << QStringList({"garde_view.b C 3"}) << QStringList({"ventes_view"});
+    QTest::newRow("sqlite: broken view that would not qualify is not named")
+        << int(Backend::Sqlite) << brokenViewSqlite << QStringList({"garde"}) << false
+        << QStringList({"garde.b C 3"}) << QStringList();
+    QTest::newRow("sqlite: view reading a dropped column")
+        << int(Backend::Sqlite)
+        << QStringList({"CREATE TABLE garde (b varchar(3), c int)", "CREATE VIEW c_view AS SELECT c FROM garde",
+                        "DROP TABLE garde", "CREATE TABLE garde (b varchar(3))"})
+        << QStringList({"garde", "c_view"}) << false << QStringList({"garde.b C 3"}) << QStringList({"c_view"});
+    QTest::newRow("postgres: the view went with its table")
+        << int(Backend::Postgres) << brokenView << listed << false
+        << QStringList({"garde.b C 3", "garde_view.b C 3"}) << QStringList();
+}
+
+void TestDictionary::awkwardSchemas()
+{
+    QFETCH(int, backend);
+    QFETCH(QStringList, setup);
+    QFETCH(QStringList, tables);
+    QFETCH(bool, viewOnly);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, skipped);
+    START(Backend(backend), setup, tables);
+
+    for (int pass = 1; pass <= 2; ++pass) {
+        m_dialogs->messages.clear();
+        run(viewOnly ? Qt::Checked : Qt::Unchecked);
+
+        QStringList got;
+        for (const Entry& e : entries())
+            got << QStringLiteral("%1.%2 %3 %4").arg(e.table, e.field, e.type).arg(e.len);
+        got.sort();
+        QCOMPARE(got, expected);
+        QVERIFY(m_dialogs->errors.isEmpty());
+        // Only a run that left something out says so, every time.
+        if (skipped.isEmpty()) {
+            QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.join('\n')));
+            continue;
+        }
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        const QString message = m_dialogs->messages.first();
+        for (const QString& view : skipped)
+            QVERIFY2(message.contains("  - " + view + "\n"), qPrintable(message));
+        QVERIFY2(message.contains("vues ont été ignorées"), qPrintable(message));
+        QVERIFY2(message.contains(pass == 1 ? QString("%1 entrée").arg(expected.size()) : "aucune entrée ajoutée"),
+                 qPrintable(message));
+    }
+    // The window shows the normal view afterwards.
+    QCOMPARE(m_form->MPD->filterSQL(), dictionary::idHidingCondition());
 }
 
 void TestDictionary::cleanRunSaysNothing()
@@ -847,6 +964,95 @@ void TestDictionary::rowKeys()
     QVERIFY(typed.descriptionNull);
     QVERIFY(typed.iconeNull);
     QVERIFY(m_dialogs->errors.isEmpty());
+}
+
+void TestDictionary::unnamedEntryIsRefused_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QString>("table");   // typed in the Fichier column
+    QTest::addColumn<QString>("field");   // typed in the Champ column
+    QTest::addColumn<bool>("byClosing");  // else by leaving the row
+    QTest::addColumn<bool>("thenDrop");   // the user then deletes the row, else completes it
+    QTest::newRow("sqlite, no field name, leaving the row") << int(Backend::Sqlite) << "Villes" << "" << false << false;
+    QTest::newRow("sqlite, no table name, closing") << int(Backend::Sqlite) << "" << "Pays" << true << false;
+    QTest::newRow("sqlite, field name of spaces, closing") << int(Backend::Sqlite) << "Villes" << "   " << true << false;
+    QTest::newRow("sqlite, no field name, dropped") << int(Backend::Sqlite) << "Villes" << "" << false << true;
+    QTest::newRow("postgres, no field name, closing") << int(Backend::Postgres) << "Villes" << "" << true << false;
+    QTest::newRow("postgres, no table name, leaving the row") << int(Backend::Postgres) << "" << "Pays" << false << false;
+}
+
+void TestDictionary::unnamedEntryIsRefused()
+{
+    QFETCH(int, backend);
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(bool, byClosing);
+    QFETCH(bool, thenDrop);
+    START(Backend(backend), {"INSERT INTO ParaMPD (Nom_table, Field_name, Titre) VALUES ('Clients', 'Nom', 'Nom')"},
+          {"Clients"});
+    Form& f = *m_form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTableView* view = f.GridMPD->view();
+    view->setCurrentIndex(view->model()->index(0, 4));
+    // Types `text` in a cell of the current row as the user does: F2, the
+    // text, Return.
+    auto typeIn = [&](int column, const QString& text) {
+        view->setCurrentIndex(view->model()->index(view->currentIndex().row(), column));
+        QTest::keyClick(view, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+
+    // Given a row added with Insert and typed in without one of its names,
+    QTest::keyClick(view, Qt::Key_Insert);
+    QCOMPARE(f.MPD->state(), State::Insert);
+    typeIn(4, "Sans nom");            // Titre impression
+    if (!table.isEmpty())
+        typeIn(0, table);             // Fichier
+    if (!field.isEmpty())
+        typeIn(2, field);             // Champ
+    QCOMPARE(f.MPD->state(), State::Insert);
+
+    // when the user leaves the row or closes the window,
+    if (byClosing)
+        f.close();
+    else
+        QTest::keyClick(view, Qt::Key_Down);
+
+    // the entry is refused with a French message that says what to do, it
+    // stays pending with what was typed, and the window stays open.
+    QCOMPARE(m_dialogs->errors, QStringList{dictionary::DictionaryTable::unnamedEntryMessage()});
+    QCOMPARE(count(), 1);
+    QCOMPARE(f.MPD->state(), State::Insert);
+    QCOMPARE(f.MPD->fieldByName("Titre")->asString(), QString("Sans nom"));
+    QVERIFY(f.isVisible());
+    // The grid's cursor stays on (or comes back to) that row.
+    QTRY_COMPARE(view->currentIndex().row(), f.MPD->recNo());
+
+    if (thenDrop) {
+        // Deleted, it goes and the window closes.
+        QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(f.MPD->state(), State::Browse);
+        f.close();
+        QVERIFY(!f.isVisible());
+        QCOMPARE(m_dialogs->errors.size(), 1);
+        QCOMPARE(count(), 1);
+        return;
+    }
+    // Completed, it is stored when the window closes.
+    if (table.isEmpty())
+        typeIn(0, "Villes");
+    else
+        typeIn(2, "Pays");
+    f.close();
+    QVERIFY(!f.isVisible());
+    QCOMPARE(m_dialogs->errors.size(), 1);
+    QCOMPARE(count(), 2);
+    QCOMPARE(entry("Villes", "Pays").titre, QString("Sans nom"));
 }
 
 void TestDictionary::mainWindowOpensAndReleases()

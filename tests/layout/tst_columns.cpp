@@ -75,6 +75,8 @@ private slots:
     void storedChoices_data();
     void storedChoices();
     void sameNameInBothTables();
+    void longNamesFindTheirQueryField_data();
+    void longNamesFindTheirQueryField();
     void displayFormats_data();
     void displayFormats();
     void faultyEntrySkipsRestOfRow();
@@ -139,8 +141,8 @@ void TestColumns::add(const Entry& e)
              .arg(sqlText(e.table), sqlText(e.field), sqlText(e.type), e.len)
              .arg(e.dec)
              .arg(sqlText(e.titre))
-             .arg(e.defaut ? 1 : 0)
-             .arg(e.currency ? 1 : 0)
+             .arg(e.defaut ? "TRUE" : "FALSE")
+             .arg(e.currency ? "TRUE" : "FALSE")
              .arg(e.ordre));
 }
 
@@ -351,6 +353,64 @@ void TestColumns::sameNameInBothTables()
     // Then the choice applies to the first K only; the other stays hidden
     QCOMPARE(gridState(*m_form->DbGrid), QStringLiteral("-K=22 K=33"));
     QCOMPARE(m_form->DbGrid->column(1)->titleCaption(), QStringLiteral("K un"));
+}
+
+void TestColumns::longNamesFindTheirQueryField_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::newRow("sqlite") << int(fixtures::Backend::Sqlite);
+    QTest::newRow("postgres") << int(fixtures::Backend::Postgres);
+}
+
+void TestColumns::longNamesFindTheirQueryField()
+{
+    QFETCH(int, backend);
+    // Given a table whose long column names the dictionary stores cut to 30
+    // characters: one alone with its beginning, two sharing it,
+    const QString phone = QStringLiteral("numero_de_telephone_portable_du_client");   // 38
+    const QString pressure = QStringLiteral("pression_atmospherique_moyenne_hpa");    // 34
+    const QString north = QStringLiteral("temperature_moyenne_mensuelle_nord");
+    const QString south = QStringLiteral("temperature_moyenne_mensuelle_sud");
+    m_form.reset();
+    m_dataRep.reset();
+    m_db = std::make_unique<fixtures::TempDatabase>(fixtures::Backend(backend));
+    TABULON_CREATE_DB(*m_db);
+    exec("CREATE TABLE mesures (" + phone + " varchar(20), " + pressure + " double precision, " + north
+         + " double precision, " + south + " double precision, lieu varchar(10))");
+    exec("INSERT INTO mesures VALUES ('0601020304', 1013.25, 12.5, 14.25, 'Brest')");
+    add({"mesures", phone.left(30), "C", "20", 0, "Portable", true, false, 1});
+    add({"mesures", pressure.left(30), "N", "8", 1, "Pression", true, false, 2});
+    add({"mesures", north.left(30), "N", "6", 2, "Nord", true, false, 3});
+    add({"mesures", "lieu", "C", "10", 0, "Lieu", true, false, 4});
+    m_dataRep = std::make_unique<data::TDataRep>(m_db->settings());
+    m_dataRep->MSConnection->open();
+    m_form = std::make_unique<TMainReportForm>(*m_dataRep);
+    m_form->Fichier1 = QStringLiteral("mesures");
+    m_form->Query->setSql({QStringLiteral("Select * from mesures")});
+    // and a layout saved with the full name of the pressure column,
+    m_form->FChamp = QStringList{pressure, phone.left(30)};
+    m_form->FChampWidth = QStringList{"100", "0"};
+    m_form->FChampPosition = QStringList{"0", "1"};
+    QAbstractItemModel* model = m_form->DbGrid->model();
+    withoutStretching();
+
+    m_form->LoadColonnes();
+
+    // the columns show the query's fields the cut names stand for, and the
+    // saved choices, under either name, apply;
+    const grid::DataGrid& g = *m_form->DbGrid;
+    QCOMPARE(gridState(g), QStringLiteral("%1=100 %2=110 -%3=33 -lieu=55").arg(pressure, phone, north.left(30)));
+    QVERIFY(model);
+    m_form->DbGrid->setModel(model);
+    const grid::GridColumn* phoneColumn = g.findColumn(phone);
+    QVERIFY(phoneColumn && phoneColumn->modelColumn() >= 0);
+    QCOMPARE(model->index(0, phoneColumn->modelColumn()).data().toString(), QStringLiteral("0601020304"));
+    // the cut name that two fields begin with stands for neither;
+    QCOMPARE(g.findColumn(north.left(30))->modelColumn(), -1);
+    // the unique long field gets the format of its entry, the two others none.
+    QCOMPARE(m_form->Query->fieldByName(pressure)->displayFormat(), QStringLiteral("### ##0.0"));
+    QCOMPARE(m_form->Query->fieldByName(north)->displayFormat(), QString());
+    QCOMPARE(m_form->Query->fieldByName(south)->displayFormat(), QString());
 }
 
 void TestColumns::displayFormats_data()
