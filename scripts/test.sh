@@ -6,6 +6,10 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$here/scripts/setup.sh"
 "$here/scripts/pg-start.sh"
+# A private X server with a window manager for the placement test, which
+# fails, never skips, when these are set.
+"$here/scripts/wm-start.sh"
+export TABULON_WM_DISPLAY=${TABULON_WM_DISPLAY:-:57} TABULON_WM_REQUIRED=1
 # The PostgreSQL tests fail, never skip, when these are set.
 export TABULON_PG_HOST=127.0.0.1 TABULON_PG_PORT=${TABULON_PG_PORT:-55432} TABULON_PG_REQUIRED=1
 export QT_QPA_PLATFORM=offscreen

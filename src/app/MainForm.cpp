@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -176,8 +177,16 @@ void TmainForm::wireHandlers()
     bind(btnPrint, &TmainForm::btnPrintClick);
 
     QTableView* view = GridEtat->view();
-    connect(view, &QAbstractItemView::doubleClicked, this,
-            [this] { common::runGuarded([this] { GridEtatDblClick(GridEtat); }); });
+    // A double-click anywhere on the grid, a row or the empty space below the
+    // rows, even before connecting: see eventFilter.
+    view->viewport()->installEventFilter(this);
+    // The rows are always in ascending order of Nom: a click on a title
+    // leaves the sort marker there.
+    connect(view->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            [view](int section, Qt::SortOrder order) {
+                if (section != 0 || order != Qt::AscendingOrder)
+                    view->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+            });
     // The selected row is the catalogue's current row, both ways.
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -187,6 +196,16 @@ void TmainForm::wireHandlers()
     connect(m_catalogueModel, &db::DatasetModel::currentRowChanged, this, &TmainForm::syncGridToDataset);
     connect(m_catalogueModel, &QAbstractItemModel::modelReset, this,
             [this] { syncGridToDataset(m_catalogueModel->currentRow()); });
+}
+
+bool TmainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && watched == GridEtat->view()->viewport()
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        common::runGuarded([this] { GridEtatDblClick(GridEtat); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TmainForm::syncGridToDataset(int row)

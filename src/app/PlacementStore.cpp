@@ -5,11 +5,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QWidget>
+#include <algorithm>
 #include <optional>
 
 #ifdef Q_OS_WIN
@@ -192,23 +197,118 @@ void SaveWindowPlacement(QWidget* window)
     WriteSetting(section, QStringLiteral("Height"), QString::number(frame.height()));
 }
 
+namespace {
+
+// Frame margins of a shown top-level window; null while no window manager
+// has framed it (before it is mapped, or on a platform without frames).
+QMargins frameMargins(const QWidget* window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+// The size of the whole virtual desktop the window is on; a stored size
+// larger than that is no size a user gave the window.
+QSize desktopSize(const QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualSize() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+// A window placed before it is framed cannot know its frame: the window
+// manager frames it after it is shown, often without moving or resizing the
+// window as Qt sees it. The restored outer frame is applied again as soon as
+// the frame is known, so that what was stored comes back unchanged. Gives up
+// when no frame appears (no window manager, offscreen).
+class FrameKeeper final : public QObject {
+public:
+    // The measures read from the store; a missing one is left as it is.
+    struct Stored {
+        std::optional<int> top, left, width, height;
+    };
+
+    FrameKeeper(QWidget* window, const Stored& stored) : QObject(window), m_window(window), m_stored(stored)
+    {
+        connect(&m_poll, &QTimer::timeout, this, &FrameKeeper::applyOnceFramed);
+        m_poll.start(kPollMs);
+    }
+
+private:
+    static constexpr int kPollMs = 20;
+    static constexpr int kGiveUpMs = 5000;
+
+    void applyOnceFramed()
+    {
+        m_waited += kPollMs;
+        if (!m_window || m_waited > kGiveUpMs) {
+            deleteLater();
+            return;
+        }
+        if (!m_window->isVisible())
+            return;
+        const QMargins m = frameMargins(m_window);
+        if (m.isNull())
+            return;
+        m_poll.stop();
+        const QRect frame = m_window->frameGeometry();
+        m_window->resize(m_stored.width ? *m_stored.width - m.left() - m.right() : m_window->width(),
+                         m_stored.height ? *m_stored.height - m.top() - m.bottom() : m_window->height());
+        if (m_stored.top || m_stored.left)
+            m_window->move(m_stored.left.value_or(frame.left()), m_stored.top.value_or(frame.top()));
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_window;
+    Stored m_stored;  // outer frame to give back, screen px
+    QTimer m_poll;
+    int m_waited = 0;  // ms
+};
+
+} // namespace
+
 void RestoreWindowPlacement(QWidget* window)
 {
     const QString section = window->objectName();
-    auto read = [&](const char* name, int current) {
-        return common::StrToInt(ReadSetting(section, QString::fromLatin1(name), QString::number(current)));
+    FrameKeeper::Stored stored;
+    // A measure missing from the store reads as its current value, which
+    // leaves it unchanged; the text is converted before anything else.
+    auto read = [&](const char* name, int current, std::optional<int>& into) {
+        static const QString kMissing = QStringLiteral("\x01");
+        const QString text = ReadSetting(section, QString::fromLatin1(name), kMissing);
+        if (text == kMissing)
+            return current;
+        const int value = common::StrToInt(text);
+        into = value;
+        return value;
     };
-    // Each measure takes effect before the next one is read.
-    const int top = read("Top", window->frameGeometry().top());
+    const QSize desktop = desktopSize(window);
+    // Each measure takes effect before the next one is read. Positions are
+    // applied as stored, off screen included; sizes no larger than the
+    // desktop.
+    const int top = read("Top", window->frameGeometry().top(), stored.top);
     window->move(window->frameGeometry().left(), top);
-    const int left = read("left", window->frameGeometry().left());
+    const int left = read("left", window->frameGeometry().left(), stored.left);
     window->move(left, window->frameGeometry().top());
     const int frameW = window->frameGeometry().width() - window->width();
-    const int width = read("Width", window->frameGeometry().width());
+    int width = read("Width", window->frameGeometry().width(), stored.width);
+    width = std::min(width, desktop.width());
+    if (stored.width)
+        stored.width = width;
     window->resize(common::checkedSub(width, frameW), window->height());
     const int frameH = window->frameGeometry().height() - window->height();
-    const int height = read("Height", window->frameGeometry().height());
+    int height = read("Height", window->frameGeometry().height(), stored.height);
+    height = std::min(height, desktop.height());
+    if (stored.height)
+        stored.height = height;
     window->resize(window->width(), common::checkedSub(height, frameH));
+
+    if (window->isWindow() && frameMargins(window).isNull()
+        && (stored.top || stored.left || stored.width || stored.height))
+        new FrameKeeper(window, stored);
 }
 
 } // namespace app

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 namespace catalogue {
 
@@ -121,7 +122,8 @@ void TNouveauReportForm::buildControls()
     DBCheckNewPage->setObjectName(QStringLiteral("DBCheckNewPage"));
     DBCheckNewPage->setDataSource(m_source);
     DBCheckNewPage->setDataField(QStringLiteral("NewPage"));
-    DBCheckNewPage->setGeometry(Left, 550, 97, 19);
+    // As wide as its caption needs in the font at hand, 97 px at least.
+    DBCheckNewPage->setGeometry(Left, 550, std::max(97, DBCheckNewPage->sizeHint().width()), 19);
 
     BtnQuit = new QPushButton(this);
     BtnQuit->setObjectName(QStringLiteral("BtnQuit"));

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPrintDialog>
@@ -63,7 +65,22 @@ public:
             return {};
         return dialog->selectedFiles().constFirst();
     }
+    bool askPassword(const QString& question, QString& password) override;
 };
+
+bool RealDialogs::askPassword(const QString& question, QString& password)
+{
+    QInputDialog dialog(activeParent());
+    dialog.setWindowTitle(QStringLiteral("Mot de passe"));
+    dialog.setLabelText(question);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Annuler"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    password = dialog.textValue();
+    return true;
+}
 
 RealDialogs& realDialogs()
 {
@@ -79,6 +96,7 @@ QString DialogSeam::chooseSaveFile(const QString&, const QString&, const QString
 {
     return {};
 }
+bool DialogSeam::askPassword(const QString&, QString&) { return false; }
 
 DialogSeam& dialogs() { return g_seam ? *g_seam : realDialogs(); }
 

@@ -31,6 +31,10 @@ public:
     // reads the files it lists); the chosen path, empty when cancelled. A
     // seam that does not answer it cancels.
     virtual QString chooseSaveFile(const QString& title, const QString& filter, const QString& defaultSuffix);
+
+    // Asks for a password with `question`, the typed text hidden; true with
+    // `password` set, false when cancelled. A seam that cannot ask cancels.
+    virtual bool askPassword(const QString& question, QString& password);
 };
 
 // The seam in force. Never null.

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/PasswordSource.h"
 #include "db/ConnectionSettings.h"
 
 #include <QObject>
@@ -45,6 +46,27 @@ public:
     // Attaches ReportSystemAfterInsert to ReportSystem again (after a copy
     // detached it).
     void attachReportSystemAfterInsert();
+
+    // The connection step, shared by the main window and the command line.
+    // OpenConnection closes the connection (and with it every dataset), sets
+    // the database name and opens it. When the login needs a password it is
+    // read from the user's password file or else asked through `prompt`
+    // (none: not asked), and a typed one is kept in memory for the next
+    // connections of the run. A refusal (by the server, a loose password
+    // file, no password, a cancelled prompt) raises db::DbError with the
+    // message to show; TableList and the catalogue are then left alone.
+    void OpenConnection(const QString& databaseName, const PasswordPrompt& prompt);
+    // Refills TableList from the schema query (names beginning with "MPD"
+    // left out) and opens the catalogue. Errors are raised as they come.
+    void LoadCatalogue();
+
+private:
+    // The password of the login: the one typed earlier in the run, the
+    // password file's, or one typed now (`typed` tells the first and last).
+    QString loginPassword(const PasswordPrompt& prompt, bool& typed);
+
+    QString m_givenPassword;   // the settings' own at creation (tests); empty in the program
+    QString m_typedPassword;   // typed at a prompt; memory only
 };
 
 } // namespace data

@@ -11,12 +11,16 @@ db::ConnectionSettings deploymentSettings()
     s.server = QString::fromUtf8(TABULON_DEPLOY_SERVER);
     s.database = QString::fromUtf8(TABULON_DEPLOY_NAME);
     s.user = QString::fromUtf8(TABULON_DEPLOY_USER);
-    s.password = QString::fromUtf8(TABULON_DEPLOY_PASSWORD);
     s.port = TABULON_DEPLOY_PORT;
     s.loginTimeoutSeconds = 15;
     if (s.port == 0 && s.driver == u"QODBC")
         s.port = 1433;
     return s;
+}
+
+int reportRowLimit()
+{
+    return TABULON_DEPLOY_ROW_LIMIT;
 }
 
 } // namespace data

@@ -22,6 +22,8 @@ struct Dataset::Fetcher {
     explicit Fetcher(const QSqlDatabase& db) : query(db) {}
     QSqlQuery query;
     bool done = false;
+    int cap = -1;    // rowCap() at open
+    int read = 0;    // rows read so far
 };
 
 namespace {
@@ -201,6 +203,8 @@ void Dataset::load()
     m_shown.clear();
     invalidateIndexes();
     m_fetcher = std::move(fetcher);
+    m_fetcher->cap = rowCap();
+    m_capLeftRowsOut = false;
     // Sorting needs every row; so does fetching all.
     if (m_fetchAll || !m_sortFields.empty())
         fetchRows(-1);
@@ -220,6 +224,14 @@ void Dataset::fetchRows(int count)
     const size_t firstShown = m_shown.size();
     int fetched = 0;
     while (count < 0 || fetched < count) {
+        if (m_fetcher->cap >= 0 && m_fetcher->read >= m_fetcher->cap) {
+            // The row past the cap only tells that rows were left out.
+            m_capLeftRowsOut = q.next();
+            if (!m_capLeftRowsOut && q.lastError().isValid())
+                throw DbError::fromSql(q.lastError());
+            m_fetcher->done = true;
+            break;
+        }
         if (!q.next()) {
             if (q.lastError().isValid())
                 throw requireOpenConnection()->translate(q.lastError());
@@ -235,6 +247,7 @@ void Dataset::fetchRows(int count)
         if (!m_filtered || passes(m_rows.back()))
             m_shown.push_back(rowNumber);
         ++fetched;
+        ++m_fetcher->read;
     }
     if (m_fetcher->done)
         m_fetcher.reset();
@@ -281,6 +294,7 @@ void Dataset::close()
 void Dataset::releaseRows()
 {
     m_fetcher.reset();
+    m_capLeftRowsOut = false;
     m_rows.clear();
     m_deleted.clear();
     m_shown.clear();

@@ -171,6 +171,11 @@ protected:
     virtual void prepareFields(std::vector<FieldDef>& defs);
     virtual void afterClose() {}
 
+    // Most rows the dataset keeps, -1 for all. One row past the cap is read
+    // to know whether the cap left rows out (capLeftRowsOut()); it is not kept.
+    virtual int rowCap() const { return -1; }
+    bool capLeftRowsOut() const { return m_capLeftRowsOut; }
+
     const SqlDialect& dialect() const;
     Connection* requireOpenConnection() const;
     int idFieldIndex() const { return m_idIndex; }
@@ -202,6 +207,7 @@ private:
     State m_state = State::Inactive;
     bool m_fetchAll = true;
     std::unique_ptr<Fetcher> m_fetcher;
+    bool m_capLeftRowsOut = false;    // the statement had rows past rowCap()
 
     std::vector<FieldDef> m_declared;
     std::vector<std::unique_ptr<Field>> m_fields;

@@ -23,13 +23,23 @@ public:
     // with a French message before or instead of touching the data.
     void setReadOnlyStatement(bool on) { m_readOnly = on; }
 
+    // Tells rows left out by the statement's "TOP n": while on, the query
+    // asks the database for n + 1 rows, keeps the first n, and
+    // rowsLeftOut() says whether there was one more. A statement without
+    // TOP is not changed. Set before opening.
+    void setDetectRowsLeftOut(bool on);
+    bool detectRowsLeftOut() const { return m_detectRowsLeftOut; }
+    bool rowsLeftOut() const { return capLeftRowsOut(); }
+
 protected:
     QString selectStatement() const override;
     bool readOnlyStatement() const override { return m_readOnly; }
+    int rowCap() const override;
 
 private:
     QStringList m_lines;
     bool m_readOnly = false;
+    bool m_detectRowsLeftOut = false;
 };
 
 } // namespace db

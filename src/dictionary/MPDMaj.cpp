@@ -221,6 +221,12 @@ void TStruMajForm::wireHandlers()
     // A choice by mouse or keyboard.
     connect(ListeFichier, &QListWidget::currentRowChanged, this,
             [this] { common::runGuarded([this] { ListeFichierClick(ListeFichier); }); });
+    // A click on the entry already highlighted changes no row: it applies the
+    // choice again when a run has switched it off.
+    connect(ListeFichier, &QListWidget::itemClicked, this, [this] {
+        if (m_choiceStale)
+            common::runGuarded([this] { ListeFichierClick(ListeFichier); });
+    });
     connect(GridMPD, &grid::DataGrid::filterChanged, this,
             [this] { common::runGuarded([this] { GridMPDFilterChange(GridMPD); }); });
     GridMPD->setFilterChoicesHandler([this](int index) { return GridMPDFilterChoices(index); });

@@ -55,6 +55,9 @@ public:
 
     // Handlers; each takes the control that raised the event.
     void FormShow(QObject* sender);
+    // Applies the highlighted entry of the table list: on a change of entry,
+    // and on a click on the highlighted entry after a run switched the
+    // choice off.
     void ListeFichierClick(QObject* sender);
     void MajBaseClick(QObject* sender);
     void QuitterClick(QObject* sender);
@@ -104,6 +107,7 @@ private:
     data::TDataRep& m_dataRep;
     db::DatasetModel* m_model = nullptr;
     QString FTableChoisie;
+    bool m_choiceStale = false;  // a run switched the table choice off; the list's highlight stayed
     std::vector<grid::ColumnFilter> m_appliedFilters;   // the column filters MPD applies now
     const grid::GridColumn* m_filterLeftAside = nullptr;  // column whose filter MPDFilterRecord skips
     bool m_shownOnce = false;

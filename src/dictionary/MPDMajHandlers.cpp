@@ -57,6 +57,7 @@ void TStruMajForm::ListeFichierClick(QObject*)
     postPending(*MPD);
     ControlsSuspended suspended(*MPD);
     MPD->close();
+    m_choiceStale = false;
     const int index = ListeFichier->currentRow();
     if (index <= 0) {
         MPD->setIndexFieldNames(QStringLiteral("Nom_Table,Ordre"));
@@ -82,8 +83,10 @@ void TStruMajForm::MajBaseClick(QObject*)
     // and the record filter with it; the column filters apply again after
     // it, also when it stops on an error, since the grid still shows them.
     FTableChoisie.clear();
+    m_choiceStale = true;
+    SyncReport report;
     try {
-        synchronise(*MPD, *MPDChamp, *m_dataRep.TableList, viewCheck->checkState() == Qt::Checked);
+        report = synchronise(*MPD, *MPDChamp, *m_dataRep.TableList, viewCheck->checkState() == Qt::Checked);
     } catch (...) {
         if (MPD->isActive())
             common::runGuarded([this] { applyRecordFilter(); });
@@ -94,6 +97,9 @@ void TStruMajForm::MajBaseClick(QObject*)
         applyRecordFilter();
         MPD->first();
     }
+    // A clean run says nothing; one that left columns out says which.
+    if (!report.isClean())
+        common::dialogs().showMessage(report.message());
 }
 
 void TStruMajForm::QuitterClick(QObject*)
@@ -110,8 +116,12 @@ void TStruMajForm::FormClose(QObject*)
 
 bool TStruMajForm::MPDFilterRecord(db::Dataset& dataSet)
 {
-    if (!FTableChoisie.isEmpty() && dataSet.fieldByName(QStringLiteral("Nom_table"))->asString() != FTableChoisie)
-        return false;
+    if (!FTableChoisie.isEmpty()) {
+        // A table name longer than the dictionary's column is stored cut.
+        const db::Field& table = *dataSet.fieldByName(QStringLiteral("Nom_table"));
+        if (table.asString() != storedForm(table, FTableChoisie))
+            return false;
+    }
     for (const grid::GridColumn* col : GridMPD->filteredColumns()) {
         if (col == m_filterLeftAside)
             continue;

@@ -7,6 +7,7 @@
 #include "db/Table.h"
 #include "dictionary/DatasetGuards.h"
 
+#include <QHash>
 #include <QVariantList>
 
 namespace dictionary {
@@ -15,12 +16,6 @@ namespace {
 
 // Keys of the existence test, as the dictionary stores them.
 const QString LocateKeys = QStringLiteral("Nom_table;Field_name");
-
-// `text` cut to the declared width of `field` (no cut when the width is unknown).
-QString asStored(const db::Field& field, const QString& text)
-{
-    return field.size() > 0 && text.size() > field.size() ? text.left(field.size()) : text;
-}
 
 SchemaColumn readSchemaRow(db::Field& table, db::Field& column, db::Field& type, db::Field& length,
                            db::Field& position, db::Field& scale)
@@ -36,6 +31,33 @@ SchemaColumn readSchemaRow(db::Field& table, db::Field& column, db::Field& type,
 }
 
 } // namespace
+
+QString storedForm(const db::Field& field, const QString& text)
+{
+    return field.size() > 0 && text.size() > field.size() ? text.left(field.size()) : text;
+}
+
+QString SyncReport::message() const
+{
+    QString text = added == 0 ? QStringLiteral("Mise à jour terminée : aucune entrée ajoutée.")
+                   : added == 1 ? QStringLiteral("Mise à jour terminée : 1 entrée ajoutée.")
+                                : QStringLiteral("Mise à jour terminée : %1 entrées ajoutées.").arg(added);
+    if (!notEntered.isEmpty()) {
+        text += QStringLiteral("\n\nCes colonnes n'ont pas reçu d'entrée, car leur nom, coupé à la largeur "
+                               "du dictionnaire, est celui d'une autre colonne de la même table :");
+        for (const QString& c : notEntered)
+            text += QStringLiteral("\n  - ") + c;
+        text += QStringLiteral("\nRenommez-les dans la base pour que leurs noms diffèrent dès le début.");
+    }
+    if (!skippedViews.isEmpty()) {
+        text += QStringLiteral("\n\nCes vues ont été ignorées, car la base ne peut pas lister leurs colonnes "
+                               "(une table ou une colonne qu'elles lisent n'existe plus) :");
+        for (const QString& v : skippedViews)
+            text += QStringLiteral("\n  - ") + v;
+        text += QStringLiteral("\nCorrigez ou supprimez ces vues, puis relancez la mise à jour.");
+    }
+    return text;
+}
 
 QString idHidingCondition()
 {
@@ -94,8 +116,9 @@ void setNewEntry(db::Dataset& mpd, const SchemaColumn& c)
         mpd.fieldByName(QStringLiteral("Type_selection"))->setAsString(sign);
 }
 
-void synchronise(db::Table& mpd, db::Query& schema, const data::TableList& tables, bool viewOnly)
+SyncReport synchronise(db::Table& mpd, db::Query& schema, const data::TableList& tables, bool viewOnly)
 {
+    SyncReport report;
     postPending(mpd);
     // The grid is refreshed once, when the run ends.
     ControlsSuspended suspended(mpd);
@@ -120,14 +143,27 @@ void synchronise(db::Table& mpd, db::Query& schema, const data::TableList& table
         db::Field& position = *schema.fieldByName(QStringLiteral("Position"));
         db::Field& scale = *schema.fieldByName(QStringLiteral("numeric_scale"));
 
+        // The full names of the column that each stored key stands for in
+        // this run: a second column under the same key is left out.
+        QHash<QString, QString> keyOwner;
         while (!schema.eof()) {
             const SchemaColumn c = readSchemaRow(table, column, type, length, position, scale);
             if (qualifies(c.table, viewOnly, tables)) {
-                const QVariantList key{asStored(storedTable, c.table), asStored(storedColumn, c.column)};
-                if (!mpd.locate(LocateKeys, key)) {
-                    mpd.append();
-                    setNewEntry(mpd, c);
-                    mpd.post();
+                const QString storedTableName = storedForm(storedTable, c.table);
+                const QString storedColumnName = storedForm(storedColumn, c.column);
+                const QString fullName = c.table + u'.' + c.column;
+                const QString keyText = storedTableName + QChar(0) + storedColumnName;
+                const auto owner = keyOwner.constFind(keyText);
+                if (owner == keyOwner.constEnd()) {
+                    keyOwner.insert(keyText, fullName);
+                    if (!mpd.locate(LocateKeys, QVariantList{storedTableName, storedColumnName})) {
+                        mpd.append();
+                        setNewEntry(mpd, c);
+                        mpd.post();
+                        ++report.added;
+                    }
+                } else if (*owner != fullName) {
+                    report.notEntered << fullName;
                 }
             }
             schema.next();
@@ -146,6 +182,7 @@ void synchronise(db::Table& mpd, db::Query& schema, const data::TableList& table
 
     mpd.setFilterSQL(idHidingCondition());
     mpd.first();
+    return report;
 }
 
 } // namespace dictionary

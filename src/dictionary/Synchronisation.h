@@ -1,11 +1,13 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace data {
 class TableList;
 }
 namespace db {
 class Dataset;
+class Field;
 class Query;
 class Table;
 } // namespace db
@@ -36,6 +38,28 @@ struct SchemaColumn {
     int scale = 0;      // decimals of an exact numeric; 0 none
 };
 
+// `text` as a dictionary column stores it: cut to the column's declared
+// width (not cut when the width is unknown).
+QString storedForm(const db::Field& field, const QString& text);
+
+// What a synchronisation run did, for its closing message.
+struct SyncReport {
+    int added = 0;
+    // Columns that got no entry because their name, cut to the dictionary's
+    // width, is that of another column of the same table: "table.column",
+    // full names, in the order of the column list.
+    QStringList notEntered;
+    // Views whose columns the database could not list (a table or a column
+    // they read no longer exists); their columns were skipped.
+    QStringList skippedViews;
+
+    // Whether anything was left out; a clean run says nothing.
+    bool isClean() const { return notEntered.isEmpty() && skippedViews.isEmpty(); }
+    // The run's closing message in French: what was added, what was left
+    // out and what to do about it.
+    QString message() const;
+};
+
 // Sets the columns of the row being appended to `mpd` to the values of a new
 // entry for `column` (does not post).
 void setNewEntry(db::Dataset& mpd, const SchemaColumn& column);
@@ -56,7 +80,8 @@ void setNewEntry(db::Dataset& mpd, const SchemaColumn& column);
 // The existence test compares the table and column names exactly, letter case
 // included, as they are stored: a name longer than its dictionary column is
 // compared cut to that width, so that a second run finds the entry the first
-// one stored.
-void synchronise(db::Table& mpd, db::Query& schema, const data::TableList& tables, bool viewOnly);
+// one stored. Two columns of one table whose cut names are the same share
+// one entry: the later one is reported in notEntered, every run.
+SyncReport synchronise(db::Table& mpd, db::Query& schema, const data::TableList& tables, bool viewOnly);
 
 } // namespace dictionary

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace grid {
@@ -58,6 +59,13 @@ ColumnChooser::ColumnChooser(DataGrid* grid, QWidget* parent)
         if (!m_filling)
             refresh();
     });
+    // A column is listed as soon as it is added, usually before its title is
+    // set: the entries follow the titles as they change.
+    connect(m_grid->view()->model(), &QAbstractItemModel::headerDataChanged, this,
+            [this](Qt::Orientation orientation, int first, int last) {
+                if (orientation == Qt::Horizontal)
+                    updateTitles(first, last);
+            });
     refresh();
 }
 
@@ -78,6 +86,18 @@ void ColumnChooser::refresh()
     if (current >= 0 && current < m_list->count())
         m_list->setCurrentRow(current);
     updateListHeight();
+}
+
+void ColumnChooser::updateTitles(int first, int last)
+{
+    Busy busy(m_filling);
+    for (int r = 0; r < m_list->count(); ++r) {
+        QListWidgetItem* item = m_list->item(r);
+        const GridColumn* col = columnOf(item);
+        const int index = col ? m_grid->indexOf(col) : -1;
+        if (index >= first && index <= last && item->text() != col->titleCaption())
+            item->setText(col->titleCaption());
+    }
 }
 
 void ColumnChooser::setDefaultCount(int count)

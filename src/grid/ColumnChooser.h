@@ -44,6 +44,8 @@ protected:
 
 private:
     void onItemChanged(QListWidgetItem* item);
+    // Entries of the columns at indexes first..last take their titles again.
+    void updateTitles(int first, int last);
     void applyListOrder();
     void updateListHeight();
 

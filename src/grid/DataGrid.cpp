@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTimer>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -255,6 +256,15 @@ void DataGrid::setBorder(GridBorder border)
 
 void DataGrid::applyBorder()
 {
+    // A style sheet draws its own border instead of the frame's: it reads
+    // this property (QTableView[gridBorder="none"]) and is applied again,
+    // before the frame so that the frame's width follows the new rule.
+    const char* border = m_border == GridBorder::Single ? "single" : "none";
+    if (m_view->property("gridBorder").toString() != QLatin1String(border)) {
+        m_view->setProperty("gridBorder", QLatin1String(border));
+        m_view->style()->unpolish(m_view);
+        m_view->style()->polish(m_view);
+    }
     m_view->setFrameShape(m_border == GridBorder::Single ? QFrame::Box : QFrame::NoFrame);
     m_view->setFrameShadow(QFrame::Plain);
     m_view->setLineWidth(1);

@@ -13,7 +13,10 @@ constexpr int kButtonWidth = 13; // px of the filter button
 constexpr int kButtonGap = 2;    // px around the filter button
 } // namespace
 
-TitleHeader::TitleHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+TitleHeader::TitleHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setMouseTracking(true);   // the button shows under the mouse
+}
 
 void TitleHeader::setLineColor(const QColor& color)
 {
@@ -40,12 +43,67 @@ QRect TitleHeader::buttonIn(const QRect& section) const
                  section.height() - 2 * kButtonGap - 1);
 }
 
+bool TitleHeader::buttonShown(int logicalIndex) const
+{
+    return m_filterButtons && (logicalIndex == m_hovered || isFiltered(logicalIndex));
+}
+
 QRect TitleHeader::filterButtonRect(int logicalIndex) const
 {
-    if (!m_filterButtons || logicalIndex < 0 || logicalIndex >= count() || isSectionHidden(logicalIndex))
+    if (logicalIndex < 0 || logicalIndex >= count() || isSectionHidden(logicalIndex) || !buttonShown(logicalIndex))
         return {};
     const QRect section(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), height());
     return buttonIn(section);
+}
+
+TitleHeader::TitleParts TitleHeader::partsIn(const QRect& section, int logicalIndex) const
+{
+    TitleParts parts;
+    parts.text = section.adjusted(kPadding, 0, -kPadding, 0);
+    if (buttonShown(logicalIndex))
+        parts.button = buttonIn(section);
+    if (!parts.button.isEmpty())
+        parts.text.setRight(parts.button.left() - kButtonGap);
+    if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
+        parts.arrow = QRect(parts.text.right() - kArrowRoom + kPadding, section.top(), kArrowRoom - 2,
+                            section.height());
+        parts.text.setRight(parts.text.right() - kArrowRoom);
+    }
+    return parts;
+}
+
+QString TitleHeader::elidedTitle(int logicalIndex, int width) const
+{
+    const QString title = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
+                                  : QString();
+    return QFontMetrics(font()).elidedText(title, Qt::ElideRight, width);
+}
+
+QString TitleHeader::titleAsDrawn(int logicalIndex) const
+{
+    if (logicalIndex < 0 || logicalIndex >= count())
+        return {};
+    const QRect section(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), height());
+    return elidedTitle(logicalIndex, partsIn(section, logicalIndex).text.width());
+}
+
+void TitleHeader::mouseMoveEvent(QMouseEvent* event)
+{
+    const int over = logicalIndexAt(event->position().toPoint());
+    if (over != m_hovered) {
+        m_hovered = over;
+        viewport()->update();
+    }
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void TitleHeader::leaveEvent(QEvent* event)
+{
+    if (m_hovered >= 0) {
+        m_hovered = -1;
+        viewport()->update();
+    }
+    QHeaderView::leaveEvent(event);
 }
 
 bool TitleHeader::isFiltered(int logicalIndex) const
@@ -99,10 +157,10 @@ void TitleHeader::paintSection(QPainter* painter, const QRect& rect, int logical
     painter->drawLine(rect.topRight(), rect.bottomRight());
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
 
-    QRect textRect = rect.adjusted(kPadding, 0, -kPadding, 0);
+    const TitleParts parts = partsIn(rect, logicalIndex);
     const bool filtered = isFiltered(logicalIndex);
-    const QRect button = buttonIn(rect);
-    if (!button.isEmpty()) {
+    if (!parts.button.isEmpty()) {
+        const QRect& button = parts.button;
         // A filtered column's button is filled in the highlight colour.
         const QColor face = filtered ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base);
         painter->fillRect(button, face);
@@ -116,22 +174,19 @@ void TitleHeader::paintSection(QPainter* painter, const QRect& rect, int logical
         arrow.palette.setColor(QPalette::WindowText, ink);
         arrow.palette.setColor(QPalette::Text, ink);
         style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, this);
-        textRect.setRight(button.left() - kButtonGap);
     }
-    if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
+    if (!parts.arrow.isEmpty()) {
         QStyleOptionHeader arrow;
         arrow.initFrom(this);
-        arrow.rect = QRect(textRect.right() - kArrowRoom + kPadding, rect.top(), kArrowRoom - 2, rect.height());
+        arrow.rect = parts.arrow;
         arrow.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
                                                                           : QStyleOptionHeader::SortUp;
         style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &arrow, painter, this);
-        textRect.setRight(textRect.right() - kArrowRoom);
     }
-    const QString title = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
     painter->setFont(font());
     painter->setPen(filtered ? palette().color(QPalette::Highlight) : palette().color(QPalette::WindowText));
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      QFontMetrics(font()).elidedText(title, Qt::ElideRight, textRect.width()));
+    painter->drawText(parts.text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      elidedTitle(logicalIndex, parts.text.width()));
     painter->restore();
 }
 

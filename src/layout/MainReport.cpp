@@ -5,6 +5,7 @@
 #include "common/Icons.h"
 #include "common/Screen.h"
 #include "data/DataReport.h"
+#include "data/DeploymentSettings.h"
 #include "db/DataSource.h"
 #include "db/DatasetModel.h"
 #include "db/Query.h"
@@ -76,7 +77,7 @@ void fillWith(QWidget* w, const QColor& colour)
 } // namespace
 
 TMainReportForm::TMainReportForm(data::TDataRep& dataRep, QWidget* parent)
-    : QDialog(parent), m_dataRep(dataRep)
+    : QDialog(parent), ReportRowLimit(data::reportRowLimit()), m_dataRep(dataRep)
 {
     setObjectName(QStringLiteral("MainReportForm"));
     setWindowTitle(QStringLiteral("ReportForm"));

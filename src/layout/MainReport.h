@@ -81,6 +81,9 @@ public:
     bool FDragging = false;      // a margin marker is being dragged
     int FdragOfs = 0;            // half the dragged marker's size, px
     bool VisualisationNB = true; // record count in the printed title band
+    // Most rows the report data query reads ("Select top <n> * "), 0 for
+    // all; the deployment value unless set before LoadRapport.
+    int ReportRowLimit;
 
     // ---- toolbar
     QFrame* PanelHaut = nullptr;
@@ -193,6 +196,10 @@ public slots:
     void reject() override;
 
 private:
+    // Writes the layout into the definition's row; false when the row is gone.
+    bool writeLayout();
+    // Reads the data module's catalogue again, keeping its current row.
+    void refreshCatalogue();
     void buildToolbar();
     void buildPage();
     void buildGrid();

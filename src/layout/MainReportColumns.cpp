@@ -70,14 +70,21 @@ void addColumnFromEntry(TMainReportForm& form, db::Table& mpd, double c, Pass pa
     column->setFieldName(mpd.fieldByName(QStringLiteral("Field_name"))->asString());
 
     const int length = mpd.fieldByName(QStringLiteral("Field_len"))->asInteger();
-    const double width = length * c;
-    // An unlimited length (-1) would give a negative width: none is given.
-    column->setWidth(std::max(0, common::R(width)));
-    if (pass == Pass::FirstTable) {
-        column->setWidthMin(common::R(width / 2));
-        column->setWidthMax(common::R(width * 3));
-    } else if (column->width() == 0) {
+    if (length <= 0) {
+        // No length: a number or a date (the server reports no character
+        // length for them), or an unlimited text (-1). Ten characters wide,
+        // without limits, in either table: a column the user asked for is
+        // never 0 px wide.
         column->setWidth(common::R(10 * c));
+    } else {
+        const double width = length * c;
+        column->setWidth(common::R(width));
+        if (pass == Pass::FirstTable) {
+            column->setWidthMin(common::R(width / 2));
+            column->setWidthMax(common::R(width * 3));
+        } else if (column->width() == 0) {
+            column->setWidth(common::R(10 * c));
+        }
     }
 
     column->setTitleCaption(titre);

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QFont>
+#include <QFontDialog>
 #include <QToolButton>
 
 namespace layout {
@@ -20,6 +21,15 @@ namespace {
 
 // Most rows the column chooser shows without scrolling.
 constexpr int ChooserRows = 35;
+
+// The font the font dialog shows, and gives back when confirmed unchanged,
+// for `font`.
+QFont fontDialogShows(const QFont& font)
+{
+    QFontDialog dialog;
+    dialog.setCurrentFont(font);
+    return dialog.currentFont();
+}
 
 } // namespace
 
@@ -119,8 +129,17 @@ void TMainReportForm::ColonnesClick(QObject*)
 
 void TMainReportForm::ChangeFonteClick(QObject*)
 {
-    QFont font = DbGrid->dataFont();
+    const QFont current = DbGrid->dataFont();
+    QFont font = current;
     if (common::dialogs().chooseFont(font)) {
+        // The font dialog shows a family it does not list (Arial where only
+        // its look-alike is installed) as another one of its own. What the
+        // user left as the dialog showed it stays as it was stored.
+        const QFont shown = fontDialogShows(current);
+        if (font == shown)
+            font = current;
+        else if (font.family() == shown.family())
+            font.setFamily(current.family());
         DbGrid->setDataFont(font);
         QFont title = font;
         title.setBold(true);

@@ -10,6 +10,7 @@
 #include "common/Rounding.h"
 #include "common/Screen.h"
 #include "data/CommaText.h"
+#include "data/DataReport.h"
 #include "data/StoredTables.h"
 #include "db/Field.h"
 #include "db/Query.h"
@@ -162,7 +163,10 @@ void TMainReportForm::LoadRapport()
             applyGrouping(*GridPrint, expression, f("NewPage")->asBoolean());
 
         Query->clearSql();
-        Query->addSql(QStringLiteral("Select top 500 * "));
+        Query->addSql(ReportRowLimit > 0 ? QStringLiteral("Select top %1 * ").arg(ReportRowLimit)
+                                         : QStringLiteral("Select * "));
+        // Rows past the limit are never silent: the query tells they exist.
+        Query->setDetectRowsLeftOut(ReportRowLimit > 0);
         Query->addSql(QStringLiteral("From ") + f("from_")->asString());
         const QString where = f("Where_")->asString();
         if (!where.isEmpty())
@@ -174,11 +178,17 @@ void TMainReportForm::LoadRapport()
 
 void TMainReportForm::SaveRapport()
 {
+    if (writeLayout())
+        refreshCatalogue();
+}
+
+bool TMainReportForm::writeLayout()
+{
     declareDefinitionColumns(*TableReport);
     TableReport->open();
     const CloseOnExit closer(*TableReport);
     if (!TableReport->locate(QStringLiteral("ID"), FID))
-        return;
+        return false;
 
     // The printed columns: visible ones, with their width (px) and their
     // place among all columns, hidden ones counted.
@@ -219,6 +229,17 @@ void TMainReportForm::SaveRapport()
     f("ListeTaill")->setAsString(listeTaill);
     f("ListePosit")->setAsString(listePosit);
     TableReport->post();
+    return true;
+}
+
+void TMainReportForm::refreshCatalogue()
+{
+    // The catalogue holds its rows from its last reading: read them again so
+    // that it shows, and a copy copies, the layout just saved. The current
+    // definition stays current. A catalogue being edited is left alone.
+    db::Table* catalogue = m_dataRep.ReportSystem;
+    if (catalogue && catalogue->isActive() && catalogue->state() == db::Dataset::State::Browse)
+        catalogue->refresh();
 }
 
 void TMainReportForm::SaveReportClick(QObject*)

@@ -72,7 +72,27 @@ void copyLayoutToGridPrint(TMainReportForm& form)
     s.title = form.TitreRapport->text();
     s.bands.pageTitle.visible = shownIf(!s.title.isEmpty());
 
-    const QString count = QStringLiteral("Nb : ") + QString::number(form.Query->recordCount());
+    // The count is of the rows the report prints: a window opened to modify
+    // fetches its rows as they are needed, so the rest is fetched first.
+    db::Query& query = *form.Query;
+    if (query.isActive())
+        query.fetchRemaining();
+    const bool cut = query.isActive() && query.rowsLeftOut();
+    QString count = QStringLiteral("Nb : ") + QString::number(query.recordCount());
+    if (cut)
+        count += QStringLiteral(" (limité aux %1 premières lignes)").arg(form.ReportRowLimit);
+    // Where no count is printed (one group per page with totals, or no
+    // title band), the report ends with a line saying the list was cut.
+    const bool countPrinted = form.VisualisationNB && !s.title.isEmpty()
+                              && !(hasTotals && s.options.groupForceNewPage);
+    s.closingNote = cut && !countPrinted
+                        ? QStringLiteral("Liste limitée aux %1 premières lignes").arg(form.ReportRowLimit)
+                        : QString();
+    s.preview.status = cut ? QStringLiteral("Liste limitée aux %1 premières lignes : d'autres lignes "
+                                            "existent. Précisez la clause Where de l'état pour imprimer "
+                                            "les autres.")
+                                 .arg(form.ReportRowLimit)
+                           : QString();
     if (hasTotals && s.options.groupForceNewPage) {
         // One group per page: the title band shows the group, its right
         // caption is left as it was.

@@ -136,6 +136,7 @@ QJsonObject settingsJson(const ReportSettings& s)
                                 {"showProgress", o.showProgress}, {"groupForceNewPage", o.groupForceNewPage},
                                 {"allPagesTitle", o.allPagesTitle}, {"modal", o.modal}}},
         {"groupExpression", s.groupExpression},
+        {"closingNote", s.closingNote},
         {"preview", QJsonObject{{"formHeight", s.preview.formHeight}, {"formWidth", s.preview.formWidth},
                                 {"showThumbs", s.preview.showThumbs}}},
     };
@@ -171,6 +172,7 @@ ReportSettings settingsFrom(const QJsonObject& j)
     s.options.allPagesTitle = o.value("allPagesTitle").toBool(d.options.allPagesTitle);
     s.options.modal = o.value("modal").toBool(d.options.modal);
     s.groupExpression = j.value("groupExpression").toString();
+    s.closingNote = j.value("closingNote").toString();
     const QJsonObject pv = j.value("preview").toObject();
     s.preview.formHeight = pv.value("formHeight").toInt(d.preview.formHeight);
     s.preview.formWidth = pv.value("formWidth").toInt(d.preview.formWidth);

@@ -20,6 +20,7 @@ enum class ItemRole {
     GrandTotal,
     GridLine,
     Border,
+    ClosingNote,
 };
 
 // One positioned item of a page. Coordinates are millimetres from the top

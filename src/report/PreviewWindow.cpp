@@ -144,6 +144,13 @@ void PreviewWindow::buildUi()
     auto* root = new QVBoxLayout(this);
     root->addLayout(bar);
     root->addLayout(body, 1);
+    const QString status = m_engine.settings().preview.status;
+    if (!status.isEmpty()) {
+        auto* line = new QLabel(status, this);
+        line->setObjectName("PreviewStatus");
+        line->setWordWrap(true);
+        root->addWidget(line);
+    }
 }
 
 void PreviewWindow::setPdfFileChooser(std::function<QString()> chooser)

@@ -184,6 +184,9 @@ ReportLayouter::ReportLayouter(const ReportSettings& settings, const QVector<Rep
     // Totals print only the visible total columns: no such column, no band.
     m_showGroupTotals = m_grouping && anyTotal && shown(bands.groupTotals.visible, true);
     m_showGrandTotals = anyTotal && shown(bands.gridTotals.visible, true);
+    m_showClosingNote = !m_settings.closingNote.trimmed().isEmpty();
+    m_noteFont = printFont(bands.pageHeader.font);
+    m_noteHeight = m_measure.lineHeight(m_noteFont) + 2 * m_padV;
 
     // Heights of the table's blocks.
     m_titlesHeight = 0.0;
@@ -289,6 +292,8 @@ bool ReportLayouter::stepVisible(const LayoutCursor& c) const
         return m_showRows;
     case Step::GrandTotals:
         return m_showGrandTotals;
+    case Step::ClosingNote:
+        return m_showClosingNote;
     default:
         return false;
     }
@@ -339,6 +344,9 @@ void ReportLayouter::settle(LayoutCursor& c) const
             c.step = Step::GrandTotals;
             break;
         case Step::GrandTotals:
+            c.step = Step::ClosingNote;
+            break;
+        case Step::ClosingNote:
             c.step = Step::Done;
             break;
         default:
@@ -591,6 +599,21 @@ void ReportLayouter::layoutPage(LayoutCursor& c, Page* out) const
                 }
                 placeTotals(b, c.grandSums, y, int(ItemRole::GrandTotal));
                 y += m_totalsHeight;
+                placed = true;
+            }
+            c.step = Step::ClosingNote;
+            break;
+        case Step::ClosingNote:
+            if (m_showClosingNote) {
+                if (!fits(m_noteHeight)) {
+                    pageEnded = true;
+                    break;
+                }
+                b.closeRun();
+                b.text(ItemRole::ClosingNote,
+                       QRectF(m_left, y + m_padV, m_right - m_left, m_noteHeight - 2 * m_padV),
+                       m_settings.closingNote, m_noteFont, Qt::AlignLeft | Qt::AlignVCenter);
+                y += m_noteHeight;
                 placed = true;
             }
             c.step = Step::Done;

@@ -26,6 +26,7 @@ struct LayoutCursor {
         RowBody,          // row `row` itself
         FinalGroupTotals, // totals of the last group
         GrandTotals,
+        ClosingNote,      // the line that ends the report
         Done,
     };
     Step step = Step::NextRow;
@@ -114,6 +115,9 @@ private:
     bool m_showHeader = true, m_showTitle = false, m_showTitles = true, m_showRows = true;
     bool m_grouping = false, m_showGroupHeader = false, m_showGroupTotals = false;
     bool m_showGrandTotals = false;
+    bool m_showClosingNote = false;
+    QFont m_noteFont;
+    double m_noteHeight = 0.0;
     double m_titlesHeight = 0.0, m_fixedRowHeight = 0.0, m_totalsHeight = 0.0;
     QVector<QString> m_titleTexts;
 };

@@ -74,6 +74,8 @@ struct PreviewSettings {
     int formHeight = 700;  // px
     int formWidth = 900;   // px
     bool showThumbs = true;
+    // A line under the pages (rows left out, say); empty: no line.
+    QString status;
 };
 
 struct ReportBands {
@@ -107,6 +109,10 @@ struct ReportSettings {
     ReportOptions options;
     // Rows are grouped by the value of this expression; empty: no grouping.
     QString groupExpression;
+    // A line printed after everything else, at the end of the report (after
+    // the grand totals), left-aligned in the printable width in the page
+    // header's lettering; empty: nothing.
+    QString closingNote;
     PreviewSettings preview;
 };
 

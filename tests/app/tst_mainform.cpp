@@ -65,6 +65,7 @@ private slots:
     void missingCatalogueGoesToErrorHandler();
     void catalogueGridShowsDefinitionsByName();
     void postgresListsEverySchema();
+    void passwordAskedByConnectionButton();
     void placementRestoredOnShow();
     void badStoredWidthKeepsListSeparator();
 
@@ -114,6 +115,7 @@ void TestMainForm::cleanup()
     m_dataRep.reset();
     m_dialogs.reset();
     app::resetPlacementStoreLocation();
+    data::setPasswordFilePath({});
     common::formatSettings() = common::systemFormatSettings();
     m_dir.reset();
 }
@@ -217,6 +219,40 @@ void TestMainForm::postgresListsEverySchema()
     QVERIFY(dataRep.ReportSystem->isActive());
     form.btnConnexion->click();
     QCOMPARE(dataRep.TableList->size(), 7);
+}
+
+void TestMainForm::passwordAskedByConnectionButton()
+{
+    // Given a server login with a user, no password file and no password,
+    fixtures::TempDatabase pg(fixtures::Backend::Postgres);
+    TABULON_CREATE_DB(pg);
+    db::ConnectionSettings login = pg.settings();
+    login.password.clear();
+    data::setPasswordFilePath(m_dir->path() + "/motdepasse");
+    qputenv("PGPASSFILE", QFile::encodeName(m_dir->path() + "/pgpass-absent"));
+    data::TDataRep dataRep(login);
+    app::TmainForm form(dataRep);
+    form.ComboDatabase->setCurrentText(login.database);
+
+    // a cancelled prompt connects nothing and says so in the message box;
+    form.btnConnexion->click();
+    QCOMPARE(m_dialogs->passwordQuestions.size(), 1);
+    QVERIFY(m_dialogs->passwordQuestions.first().contains("postgres"));
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY2(m_dialogs->messages.first().contains(QString::fromUtf8("Connexion annulée")),
+             qPrintable(m_dialogs->messages.first()));
+    QVERIFY(!dataRep.MSConnection->isOpen());
+    QVERIFY(!dataRep.ReportSystem->isActive());
+
+    // a typed one connects and is not asked again for the next connection.
+    m_dialogs->onPassword = [](QString& password) { password = "tapé"; return true; };
+    form.btnConnexion->click();
+    form.btnConnexion->click();
+    qunsetenv("PGPASSFILE");
+    QCOMPARE(m_dialogs->passwordQuestions.size(), 2);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY(dataRep.ReportSystem->isActive());
+    QCOMPARE(dataRep.MSConnection->settings().password, QString::fromUtf8("tapé"));
 }
 
 void TestMainForm::placementRestoredOnShow()

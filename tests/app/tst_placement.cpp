@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
@@ -23,6 +24,7 @@ private slots:
     void saveThenRestoreRoundTrip_data();
     void saveThenRestoreRoundTrip();
     void badWidthStopsAfterLeft();
+    void absurdSizeIsClampedToDesktop();
     void nameMatchIgnoresCase();
     void nonStringValueIsReported();
     void anotherProgramUsesAnotherKey();
@@ -115,6 +117,18 @@ void TestPlacement::badWidthStopsAfterLeft()
         QCOMPARE(e.message(), QStringLiteral("'12a' n'est pas une valeur entière correcte"));
     }
     QCOMPARE(m_window->geometry(), QRect(22, 11, 690, 502));
+}
+
+void TestPlacement::absurdSizeIsClampedToDesktop()
+{
+    // A size no screen can hold would build a window of gigabytes and be
+    // saved back at close: it is brought down to the virtual desktop's size,
+    // while an off-screen position is kept.
+    writeSectionFile("\"Top\"=\"-50\"\n\"left\"=\"-4000\"\n\"Width\"=\"2147483647\"\n"
+                     "\"Height\"=\"2147483647\"\n");
+    app::RestoreWindowPlacement(m_window.get());
+    const QSize desktop = m_window->screen()->virtualSize();
+    QCOMPARE(m_window->frameGeometry(), QRect(QPoint(-4000, -50), desktop));
 }
 
 void TestPlacement::nameMatchIgnoresCase()

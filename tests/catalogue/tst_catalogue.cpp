@@ -15,14 +15,20 @@
 #include "dbcontrols/DBMemo.h"
 #include "dbcontrols/DBNavigator.h"
 #include "grid/DataGrid.h"
+#include "grid/GridColumn.h"
+#include "layout/GridReport.h"
+#include "layout/MainReport.h"
 #include "support/DbFixtures.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -87,6 +93,11 @@ private slots:
     void refusedPostKeepsWindowOpen();
     void failuresEndOperationCleanly_data();
     void failuresEndOperationCleanly();
+    void copyAfterSaveCopiesSavedLayout_data() { addBackendRows(); }
+    void copyAfterSaveCopiesSavedLayout();
+    void doubleClickBelowRows_data();
+    void doubleClickBelowRows();
+    void sortMarkerStaysOnNom();
 
 private:
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -105,11 +116,11 @@ private:
         catalogue().refresh();
         return catalogue().locate(QStringLiteral("ID"), id);
     }
-    // A double-click on the catalogue grid, as the grid reports it.
+    // A double-click on the catalogue grid's current row.
     void doubleClickCatalogue()
     {
         QTableView* view = m_main->GridEtat->view();
-        emit view->doubleClicked(view->currentIndex());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->currentIndex()).center());
     }
     QVariant column(const QString& name) { return catalogue().fieldByName(name)->value(); }
 };
@@ -182,7 +193,10 @@ void TestCatalogue::parametersWindowDesign()
     QWidget* previous = nullptr;
     for (const Expect& e : edits) {
         const QString what = e.control->objectName();
-        QCOMPARE(e.control->width(), e.width);
+        if (e.control == form.DBCheckNewPage)   // widened when its caption needs more in the font at hand
+            QCOMPARE(e.control->width(), std::max(e.width, e.control->sizeHint().width()));
+        else
+            QCOMPARE(e.control->width(), e.width);
         if (auto* edit = qobject_cast<dbcontrols::DBEdit*>(e.control)) {
             QCOMPARE(edit->dataField(), QString(e.column));
             QCOMPARE(edit->maxLength(), e.maxLength);
@@ -568,6 +582,119 @@ void TestCatalogue::failuresEndOperationCleanly()
         catalogue().refresh();
         QCOMPARE(catalogue().recordCount(), 2);
     }
+}
+
+void TestCatalogue::copyAfterSaveCopiesSavedLayout()
+{
+    QFETCH(int, backend);
+    START(Backend(backend));
+    const QTemporaryDir exportDir;
+    layout::GridReport::setDesignBasePath(exportDir.path() + QStringLiteral("/Report"));
+    // Given a definition over Clients, both its columns shown by default
+    exec("INSERT INTO ParaMPD (Nom_table, Field_name, Field_type, Field_len, Field_dec, Titre, Defaut, "
+         "Currency, Ordre) VALUES ('Clients', 'Num', 'N', 6, 0, 'Numéro', true, false, 1), "
+         "('Clients', 'Nom', 'C', 30, 0, 'Nom', true, false, 2)");
+    exec("INSERT INTO ParaReportSystem (Nom, Titre, Premier_fi, second_fi, from_, Portrait, Grille, LigneWrap, "
+         "MargeG, MargeD, MargeH, PoliceName, PoliceTail) "
+         "VALUES ('Clients', 'Avant', 'Clients', ' ', 'Clients', true, true, false, 10, 10, 10, 'Arial', 8)");
+    catalogue().refresh();
+    QVERIFY(catalogue().locate(QStringLiteral("Nom"), QStringLiteral("Clients")));
+    const QVariant sourceId = column("ID");
+
+    // When its layout is changed and saved in the layout window
+    m_dialogs->onModal = [&](QDialog& dialog) {
+        if (auto* form = qobject_cast<layout::TMainReportForm*>(&dialog)) {
+            form->DbGrid->findColumn(QStringLiteral("Num"), Qt::CaseSensitive)->setVisible(false);
+            form->TitreRapport->setText(QStringLiteral("Après"));
+            form->SaveReport->click();
+        }
+        return int(QDialog::Rejected);
+    };
+    m_main->BtnModif->click();
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
+
+    // the catalogue shows the saved layout on the same definition
+    QCOMPARE(column("ID"), sourceId);
+    QCOMPARE(column("Titre").toString(), QStringLiteral("Après"));
+    QCOMPARE(column("ListeChamp").toString(), QStringLiteral("Nom"));
+
+    // and a copy made right away copies it
+    m_main->CopyReport->click();
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
+    QVERIFY(column("ID") != sourceId);
+    QVERIFY(reread(column("ID")));
+    QCOMPARE(column("Nom").toString(), QStringLiteral("Clients"));
+    QCOMPARE(column("Titre").toString(), QStringLiteral("Après"));
+    QCOMPARE(column("ListeChamp").toString(), QStringLiteral("Nom"));
+    QVERIFY(!column("ListeTaill").toString().isEmpty());
+    QCOMPARE(column("ListePosit").toString(), QStringLiteral("1"));
+    layout::GridReport::setDesignBasePath(QString());
+}
+
+
+void TestCatalogue::doubleClickBelowRows_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("before connecting") << false << true;
+    QTest::newRow("empty catalogue") << true << true;
+    QTest::newRow("below the rows") << true << false;
+}
+
+void TestCatalogue::doubleClickBelowRows()
+{
+    QFETCH(bool, connected);
+    QFETCH(bool, empty);
+    // Given the main window shown, with or without a connection and rows,
+    if (connected) {
+        START(Backend::Sqlite);
+        if (!empty) {
+            exec("INSERT INTO ParaReportSystem (Nom) VALUES ('Ventes')");
+            catalogue().refresh();
+        }
+    } else {
+        m_dm = std::make_unique<data::TDataRep>(db::ConnectionSettings{});
+        m_main = std::make_unique<app::TmainForm>(*m_dm);
+    }
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    // when the user double-clicks the grid's empty space below the rows,
+    QTableView* view = m_main->GridEtat->view();
+    const QPoint below(20, view->viewport()->height() - 5);
+    QVERIFY(!view->indexAt(below).isValid());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below);
+    // then the edit runs as on a row: before connecting it reports the
+    // closed catalogue, otherwise the parameters window is shown.
+    if (connected) {
+        QCOMPARE(m_dialogs->modalTitles, QStringList{QStringLiteral("Paramètres état")});
+        QVERIFY(m_dialogs->errors.isEmpty());
+    } else {
+        QCOMPARE(m_dialogs->modalTitles, QStringList());
+        QCOMPARE(m_dialogs->errors.size(), 1);
+    }
+}
+
+void TestCatalogue::sortMarkerStaysOnNom()
+{
+    START(Backend::Sqlite);
+    exec("INSERT INTO ParaReportSystem (Nom, Premier_fi) VALUES ('B', 'Villes')");
+    exec("INSERT INTO ParaReportSystem (Nom, Premier_fi) VALUES ('A', 'Clients')");
+    catalogue().refresh();
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QHeaderView* header = m_main->GridEtat->view()->horizontalHeader();
+    auto clickTitle = [&](int section) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 10, header->height() / 2));
+    };
+    // Clicks on another title, then twice on Nom, leave the marker where the
+    // rows are ordered: Nom, ascending.
+    for (int section : {1, 0, 0}) {
+        clickTitle(section);
+        QCOMPARE(header->sortIndicatorSection(), 0);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    }
+    QCOMPARE(column("Nom").toString(), QString("A"));
 }
 
 QTEST_MAIN(TestCatalogue)

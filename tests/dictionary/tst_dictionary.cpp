@@ -81,12 +81,18 @@ private slots:
     void orderAndTitleWidth();
     void sameTableInTwoSchemas();
     void failureKeepsPostedEntries();
+    void longNameCollisionIsReported_data() { addBackendRows(); }
+    void longNameCollisionIsReported();
+    void cleanRunSaysNothing();
 
     void windowDesign();
     void listAndGridOnShow();
     void tableChoice_data() { addBackendRows(); }
     void tableChoice();
     void runAfterChoosingEmptyTable();
+    void longTableNameChoice_data() { addBackendRows(); }
+    void longTableNameChoice();
+    void clickOnHighlightedEntryAfterRun();
     void closeStoresPendingEdit_data();
     void closeStoresPendingEdit();
     void refusedPostKeepsWindowOpen();
@@ -463,6 +469,38 @@ void TestDictionary::sameTableInTwoSchemas()
     QCOMPARE(count(), 3);
 }
 
+void TestDictionary::longNameCollisionIsReported()
+{
+    QFETCH(int, backend);
+    // Given two columns whose names share their first 30 characters (the
+    // dictionary's width),
+    const QString nord = QStringLiteral("temperature_moyenne_mensuelle_nord");
+    const QString sud = QStringLiteral("temperature_moyenne_mensuelle_sud");
+    START(Backend(backend), {"CREATE TABLE mesures (" + nord + " int, " + sud + " int, lieu varchar(20))"},
+          {"mesures"});
+    for (int pass = 1; pass <= 2; ++pass) {
+        m_dialogs->messages.clear();
+        run();
+        // the first gets the entry, and every run names the second in one
+        // French message, the full names spelled out.
+        QCOMPARE(count(), 2);
+        QCOMPARE(entry("mesures", nord.left(30)).ordre, 3);
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        const QString message = m_dialogs->messages.first();
+        QVERIFY2(message.contains("mesures." + sud), qPrintable(message));
+        QVERIFY2(!message.contains("mesures." + nord), qPrintable(message));
+        QVERIFY2(message.contains(pass == 1 ? "2 entrées ajoutées" : "aucune entrée ajoutée"), qPrintable(message));
+    }
+}
+
+void TestDictionary::cleanRunSaysNothing()
+{
+    START(Backend::Sqlite, {"CREATE TABLE Clients (nom varchar(30), ville varchar(30))"}, {"Clients"});
+    run();
+    QCOMPARE(count(), 2);
+    QVERIFY(m_dialogs->messages.isEmpty());
+}
+
 void TestDictionary::failureKeepsPostedEntries()
 {
     // Given a database that refuses the entries of one table,
@@ -617,6 +655,51 @@ void TestDictionary::tableChoice()
     // A click on a title orders the rows by that column.
     emit f.GridMPD->titleClicked(2);
     QCOMPARE(shownFields(), (QStringList{"Code", "Nom", "Num", "Pays", "Ville"}));
+}
+
+void TestDictionary::longTableNameChoice()
+{
+    QFETCH(int, backend);
+    // A table whose name is longer than the dictionary's column has its
+    // entries stored under the cut name; choosing it by its full name shows them.
+    const QString name = QStringLiteral("historique_des_commandes_annulees");   // 33 characters
+    START(Backend(backend), {"CREATE TABLE " + name + " (motif varchar(40), montant int)"}, {name});
+    run();
+    QCOMPARE(count("Nom_table = '" + name.left(30) + "'"), 2);
+    m_form->ListeFichier->setCurrentRow(1);
+    QCOMPARE(shownFields(), (QStringList{"motif", "montant"}));
+}
+
+void TestDictionary::clickOnHighlightedEntryAfterRun()
+{
+    START(Backend::Sqlite,
+          QStringList({"CREATE TABLE Clients (nom varchar(30))", "CREATE TABLE Villes (ville varchar(30))"}),
+          QStringList({"Clients", "Villes"}));
+    Form& f = *m_form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QListWidget& list = *f.ListeFichier;
+    auto click = [&](int row) {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
+    };
+    click(2);   // Villes
+    QCOMPARE(f.chosenTable(), QString("Villes"));
+    // A run shows every table's entries; the list keeps its highlight.
+    run();
+    QCOMPARE(f.chosenTable(), QString());
+    QStringList all = shownFields();
+    all.sort();
+    QCOMPARE(all, (QStringList{"nom", "ville"}));
+    QCOMPARE(list.currentRow(), 2);
+    // A click on the highlighted entry applies it again,
+    click(2);
+    QCOMPARE(f.chosenTable(), QString("Villes"));
+    QCOMPARE(shownFields(), QStringList{"ville"});
+    // and once applied, a further click on it changes nothing.
+    f.MPD->last();
+    const int row = f.MPD->recNo();
+    click(2);
+    QCOMPARE(f.MPD->recNo(), row);
 }
 
 void TestDictionary::runAfterChoosingEmptyTable()

@@ -242,6 +242,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
         auto* header = static_cast<TitleHeader*>(m_grid->view()->horizontalHeader());
         QSignalSpy titleClicks(m_grid.get(), &DataGrid::titleClicked);
+        // The button shows under the mouse.
+        QTest::mouseMove(header->viewport(), QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
         const QRect button = header->filterButtonRect(1);
         QVERIFY(!button.isEmpty());
         QVERIFY(button.right() < header->sectionViewportPosition(1) + header->sectionSize(1));
@@ -257,6 +259,29 @@ private slots:
                           QPoint(header->sectionViewportPosition(1) + 10, button.center().y()));
         QCOMPARE(titleClicks.count(), 1);
         QVERIFY(!m_grid->filterPopup());
+    }
+
+    void titleKeepsItsRoomUntilHoveredOrFiltered()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+        auto* header = static_cast<TitleHeader*>(m_grid->view()->horizontalHeader());
+        // Given a title whose column is just wide enough for its text,
+        m_grid->column(0)->setTitleCaption(QStringLiteral("Fichier"));
+        const int text = QFontMetrics(header->font()).horizontalAdvance(QStringLiteral("Fichier"));
+        m_grid->column(0)->setWidth(text + 10);
+        QTest::mouseMove(m_grid->view()->viewport(), QPoint(5, 5));   // away from the titles
+        // the whole title is drawn while the column is neither hovered nor filtered,
+        QVERIFY(header->filterButtonRect(0).isEmpty());
+        QCOMPARE(header->titleAsDrawn(0), QStringLiteral("Fichier"));
+        // the button takes its room under the mouse,
+        QTest::mouseMove(header->viewport(), QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+        QVERIFY(!header->filterButtonRect(0).isEmpty());
+        QVERIFY(header->titleAsDrawn(0).endsWith(QChar(0x2026)));
+        // and stays shown, filled, while the column is filtered.
+        m_grid->setColumnFilter(0, ColumnFilter::value("Lyon"));
+        QTest::mouseMove(m_grid->view()->viewport(), QPoint(5, 5));
+        QVERIFY(!header->filterButtonRect(0).isEmpty());
+        QVERIFY(header->filterButtonRect(1).isEmpty());
     }
 
     void optionOffClearsAndHides()

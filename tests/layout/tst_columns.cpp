@@ -7,12 +7,14 @@
 #include "db/Field.h"
 #include "db/Query.h"
 #include "db/Table.h"
+#include "grid/ColumnChooser.h"
 #include "grid/DataGrid.h"
 #include "grid/GridColumn.h"
 #include "support/DbFixtures.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QtTest>
 #include <memory>
 
@@ -80,6 +82,8 @@ private slots:
     void endState_data();
     void endState();
     void measuredCharacterWidth();
+    void chooserListsEveryTitle_data();
+    void chooserListsEveryTitle();
 
 private:
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -202,12 +206,14 @@ void TestColumns::widthsAndLimits_data()
     QTest::newRow("length 1") << false << "1" << 6 << 3 << 16;
     // 16.5 -> 16, 8.25 -> 8, 49.5 -> 50
     QTest::newRow("length 3") << false << "3" << 16 << 8 << 50;
-    QTest::newRow("length 0, first table") << false << "0" << 0 << 0 << 0;
-    QTest::newRow("null length reads 0") << false << "NULL" << 0 << 0 << 0;
-    // An unlimited length would give a negative width; the limits then mean none.
-    QTest::newRow("unlimited length") << false << "-1" << 0 << -1 << -1;
     QTest::newRow("second table, no limits") << true << "3" << 16 << -1 << -1;
-    QTest::newRow("second table, length 0 -> 10 characters") << true << "0" << 55 << -1 << -1;
+    // No length (numbers and dates after a synchronisation) or an unlimited
+    // one: 10 characters (55 px), no limits, in either table.
+    QTest::newRow("length 0, first table") << false << "0" << 55 << -1 << -1;
+    QTest::newRow("null length reads 0, first table") << false << "NULL" << 55 << -1 << -1;
+    QTest::newRow("unlimited length, first table") << false << "-1" << 55 << -1 << -1;
+    QTest::newRow("length 0, second table") << true << "0" << 55 << -1 << -1;
+    QTest::newRow("unlimited length, second table") << true << "-1" << 55 << -1 << -1;
 }
 
 void TestColumns::widthsAndLimits()
@@ -225,6 +231,7 @@ void TestColumns::widthsAndLimits()
 
     QCOMPARE(m_form->DbGrid->columnCount(), 1);
     const grid::GridColumn* c = m_form->DbGrid->column(0);
+    QVERIFY(c->isVisible());
     QTEST(c->width(), "width");
     QTEST(c->widthMin(), "widthMin");
     QTEST(c->widthMax(), "widthMax");
@@ -479,4 +486,41 @@ void TestColumns::measuredCharacterWidth()
 }
 
 QTEST_MAIN(TestColumns)
+void TestColumns::chooserListsEveryTitle_data()
+{
+    QTest::addColumn<QStringList>("stored");      // FChamp; widths and places follow
+    QTest::addColumn<QStringList>("ticked");      // entries ticked, in list order
+    // Every column shown by default: no visibility change announces the last
+    // column once its title is set.
+    QTest::newRow("no stored choices") << QStringList{} << QStringList{"A titre", "B titre", "C titre", "D titre"};
+    QTest::newRow("stored choices, moved") << QStringList{"D", "B"} << QStringList{"D titre", "B titre"};
+}
+
+void TestColumns::chooserListsEveryTitle()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, ticked);
+    fourColumns();
+    m_form->FChamp = stored;
+    for (int i = 0; i < stored.size(); ++i) {
+        m_form->FChampWidth << QStringLiteral("40");
+        m_form->FChampPosition << QString::number(i);
+    }
+
+    m_form->LoadColonnes();
+
+    // Every entry reads its column's title, in grid order, ticked when shown.
+    const QListWidget* list = m_form->ColonneDialog->list();
+    QCOMPARE(list->count(), m_form->DbGrid->columnCount());
+    QStringList checked;
+    for (int r = 0; r < list->count(); ++r) {
+        const grid::GridColumn* c = m_form->DbGrid->column(r);
+        QCOMPARE(list->item(r)->text(), c->titleCaption());
+        QVERIFY(!list->item(r)->text().isEmpty());
+        if (list->item(r)->checkState() == Qt::Checked)
+            checked << list->item(r)->text();
+    }
+    QCOMPARE(checked, ticked);
+}
+
 #include "tst_columns.moc"

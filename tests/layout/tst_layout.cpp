@@ -1,6 +1,8 @@
 #include "layout/LayoutGlobals.h"
 #include "layout/MainReport.h"
 
+#include "app/VisualStyle.h"
+
 #include "common/Errors.h"
 #include "common/Rounding.h"
 #include "common/Screen.h"
@@ -19,11 +21,13 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QCheckBox>
+#include <QFontDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -86,10 +90,13 @@ private slots:
     void moveWithoutPressDoesNothing();
 
     void gridLines();
+    void gridBorderWithStyleSheet();
     void orientationButtons();
     void orientationSwitchPaintsOnce();
     void fontDialog_data();
     void fontDialog();
+    void fontConfirmedUnchanged_data();
+    void fontConfirmedUnchanged();
     void columnChooser_data();
     void columnChooser();
     void columnResizeAndMove();
@@ -593,6 +600,35 @@ void TestLayout::gridLines()
     QVERIFY(f.FChange);
 }
 
+void TestLayout::gridBorderWithStyleSheet()
+{
+    // The application's look: its style sheet draws a border of its own
+    // around grids, whatever their frame says.
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    app::applyVisualStyle(*application, app::kDefaultStyleName);
+    const auto restoreLook = qScopeGuard([application] { application->setStyleSheet(QString()); });
+    TMainReportForm& f = *m_form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTableView* view = f.DbGrid->view();
+    // Colour of the view's outermost pixel row at the bottom, middle.
+    auto bottomEdge = [view] {
+        const QImage image = view->grab().toImage();
+        return QColor(image.pixel(image.width() / 2, image.height() - 1));
+    };
+    const QColor sheetBorder(0xE0, 0xE0, 0xE0);
+
+    for (bool lines : {false, true, false}) {
+        if (f.Quadrillage->isChecked() != lines)
+            f.Quadrillage->click();
+        QApplication::processEvents();
+        // No border: the view's contents reach its edges, and nothing grey
+        // is drawn there.
+        QCOMPARE(view->contentsRect() == view->rect(), !lines);
+        QCOMPARE(bottomEdge() == sheetBorder, lines);
+    }
+}
+
 void TestLayout::orientationButtons()
 {
     TMainReportForm& f = *m_form;
@@ -690,6 +726,64 @@ void TestLayout::fontDialog()
     QVERIFY(t.bold());
     QVERIFY(!t.italic());
     QVERIFY(!t.underline());
+}
+
+void TestLayout::fontConfirmedUnchanged_data()
+{
+    QTest::addColumn<QString>("stored");    // the grid's font family before the dialog
+    QTest::addColumn<QString>("action");    // what the user does in the dialog
+    QTest::addColumn<QString>("family");    // the family the grid keeps
+    QTest::addColumn<int>("size");          // its size, points
+
+    // Arial is not installed here: the dialog shows another family for it.
+    QTest::newRow("Arial, confirmed as shown") << "Arial" << "none" << "Arial" << 8;
+    QTest::newRow("Arial, real dialog confirmed") << "Arial" << "real" << "Arial" << 8;
+    QTest::newRow("Arial, only the size changed") << "Arial" << "size" << "Arial" << 12;
+    QTest::newRow("Arial, another family picked") << "Arial" << "family" << "DejaVu Serif" << 8;
+    QTest::newRow("installed family, confirmed as shown") << "DejaVu Sans" << "none" << "DejaVu Sans" << 8;
+}
+
+void TestLayout::fontConfirmedUnchanged()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, action);
+    TMainReportForm& f = *m_form;
+    QFont font = f.DbGrid->dataFont();
+    font.setFamily(stored);
+    font.setPointSize(8);
+    f.DbGrid->setDataFont(font);
+    // What the font dialog gives back when confirmed: the font as it shows it.
+    auto asShown = [](const QFont& start) {
+        QFontDialog dialog;
+        dialog.setCurrentFont(start);
+        return dialog.currentFont();
+    };
+    m_dialogs->onFont = [&](QFont& chosen) {
+        chosen = asShown(chosen);
+        if (action == QLatin1String("size"))
+            chosen.setPointSize(12);
+        else if (action == QLatin1String("family"))
+            chosen.setFamily(QStringLiteral("DejaVu Serif"));
+        return true;
+    };
+    if (action == QLatin1String("real")) {
+        // The program's own dialog, accepted as soon as it shows.
+        common::setDialogs(nullptr);
+        QTimer::singleShot(50, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QFontDialog*>(w); dialog && dialog->isVisible())
+                    dialog->accept();
+        });
+    }
+
+    f.ChangeFonte->click();
+    common::setDialogs(m_dialogs.get());
+
+    QTEST(f.DbGrid->dataFont().family(), "family");
+    QTEST(f.DbGrid->dataFont().pointSize(), "size");
+    QTEST(f.DbGrid->titleFont().family(), "family");
+    QVERIFY(f.DbGrid->titleFont().bold());
+    QVERIFY(f.FChange);
 }
 
 void TestLayout::columnChooser_data()

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -72,6 +73,10 @@ private slots:
     void printCancelledChangesNothing();
     void printToPdf();
     void reportFaultReachesCaller();
+    void countAndRowLimit_data();
+    void countAndRowLimit();
+    void rowsLeftOutOnBothBackends_data();
+    void rowsLeftOutOnBothBackends();
 
     void mainWindowEntries_data();
     void mainWindowEntries();
@@ -96,6 +101,8 @@ private:
     }
     // Runs a preview; the preview window closes at once.
     report::ReportEngine& preview();
+    // Replaces the sales by `rows` rows, a third in each town, in town order.
+    void fillSales(int rows);
 };
 
 void TestPreview::init()
@@ -161,6 +168,17 @@ report::ReportEngine& TestPreview::preview()
     if (!engine)
         qFatal("no preview ran");
     return *engine;
+}
+
+void TestPreview::fillSales(int rows)
+{
+    exec(QStringLiteral("DELETE FROM Ventes"));
+    exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO Ventes SELECT CASE i * 3 / %2 WHEN 0 THEN 'Lyon' WHEN 1 THEN 'Nantes' ELSE 'Paris' END, "
+        "10.25, 2, i % 2 FROM n")
+             .arg(rows - 1)
+             .arg(rows));
 }
 
 void TestPreview::previewShowsPagesWithHeader()
@@ -395,6 +413,127 @@ void TestPreview::reportFaultReachesCaller()
 
     QVERIFY_THROWS_EXCEPTION(common::Error, m_form->BtnPreviewClick(m_form->BtnPreview));
     QVERIFY(m_dialogs->modalTitles.isEmpty());
+}
+
+void TestPreview::countAndRowLimit_data()
+{
+    QTest::addColumn<int>("rows");          // rows the table holds
+    QTest::addColumn<int>("limit");         // the window's row limit, 0 for none
+    QTest::addColumn<bool>("fetchAll");     // false: rows fetched as needed (modify)
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("pagePerGroup"); // grouped by town, a new page per group
+    QTest::addColumn<QString>("select");    // first line of the report data query
+    QTest::addColumn<int>("printed");       // rows the report prints
+    QTest::addColumn<QString>("count");     // the title band's count, "" for none
+    QTest::addColumn<QString>("note");      // the report's closing note
+
+    const QString cut = QStringLiteral("Nb : 500 (limité aux 500 premières lignes)");
+    const QString note = QStringLiteral("Liste limitée aux 500 premières lignes");
+    const QString top = QStringLiteral("Select top 500 * ");
+    // The count is of the rows printed, however many were fetched before.
+    QTest::newRow("150 rows fetched as needed") << 150 << 500 << false << "Ventes" << false << top << 150
+                                                << "Nb : 150" << "";
+    QTest::newRow("exactly the limit is no cut") << 500 << 500 << true << "Ventes" << false << top << 500
+                                                 << "Nb : 500" << "";
+    QTest::newRow("one row past the limit") << 501 << 500 << true << "Ventes" << false << top << 500 << cut
+                                            << "";
+    QTest::newRow("one row past, fetched as needed") << 501 << 500 << false << "Ventes" << false << top << 500
+                                                     << cut << "";
+    // No count caption: the report ends with the note instead.
+    QTest::newRow("page per group, cut") << 501 << 500 << true << "Ventes" << true << top << 500 << "" << note;
+    QTest::newRow("page per group, exactly the limit") << 500 << 500 << true << "Ventes" << true << top << 500
+                                                       << "" << "";
+    QTest::newRow("no title, cut") << 501 << 500 << true << "" << false << top << 500 << "" << note;
+    QTest::newRow("another limit") << 30 << 20 << false << "Ventes" << false << "Select top 20 * " << 20
+                                   << "Nb : 20 (limité aux 20 premières lignes)" << "";
+    QTest::newRow("no limit") << 501 << 0 << false << "Ventes" << false << "Select * " << 501 << "Nb : 501"
+                              << "";
+}
+
+void TestPreview::countAndRowLimit()
+{
+    QFETCH(int, rows);
+    QFETCH(int, limit);
+    QFETCH(bool, fetchAll);
+    QFETCH(QString, title);
+    QFETCH(bool, pagePerGroup);
+    QFETCH(int, printed);
+    QFETCH(QString, count);
+    QFETCH(QString, note);
+    fillSales(rows);
+    addDefinition(1, "Ventes", title, pagePerGroup ? QStringLiteral("Ville") : QString(), pagePerGroup);
+    m_form->Query->setFetchAll(fetchAll);
+    m_form->ReportRowLimit = limit;
+    open(1, "Ventes");
+    QTEST(m_form->Query->sql().first(), "select");
+    if (!fetchAll && printed > db::Dataset::ChunkSize)
+        QVERIFY(m_form->Query->recordCount() < printed);  // more rows to come
+    QString status;
+    m_dialogs->onModal = [&](QDialog& d) {
+        if (auto* line = d.findChild<QLabel*>(QStringLiteral("PreviewStatus")))
+            status = line->text();
+        return int(QDialog::Rejected);
+    };
+
+    report::ReportEngine& engine = preview();
+
+    QCOMPARE(engine.page(engine.pageCount() - 1)->endRow, qint64(printed));
+    const QStringList titleTexts = allTexts(engine, ItemRole::PageTitle);
+    const QStringList counts = titleTexts.filter(QStringLiteral("Nb : "));
+    QCOMPARE(counts.isEmpty() ? QString() : counts.first(), count);
+    const QStringList notes = allTexts(engine, ItemRole::ClosingNote);
+    QCOMPARE(notes.isEmpty() ? QString() : notes.join('|'), note);
+    // The preview says so too whenever rows were left out.
+    const bool leftOut = limit > 0 && rows > limit;
+    QCOMPARE(status.contains(QStringLiteral("limitée aux %1 premières lignes").arg(limit)), leftOut);
+    QCOMPARE(status.isEmpty(), !leftOut);
+}
+
+void TestPreview::rowsLeftOutOnBothBackends_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("fetchAll");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<bool>("leftOut");
+    for (auto backend : {fixtures::Backend::Sqlite, fixtures::Backend::Postgres}) {
+        const QByteArray name = fixtures::backendName(backend).toUtf8();
+        QTest::newRow(name + ", 3 rows under a top 5") << int(backend) << 3 << true << 3 << false;
+        QTest::newRow(name + ", exactly 5") << int(backend) << 5 << true << 5 << false;
+        QTest::newRow(name + ", 6 rows") << int(backend) << 6 << true << 5 << true;
+        QTest::newRow(name + ", 6 rows fetched as needed") << int(backend) << 6 << false << 5 << true;
+    }
+}
+
+void TestPreview::rowsLeftOutOnBothBackends()
+{
+    QFETCH(int, backend);
+    QFETCH(int, rows);
+    QFETCH(bool, fetchAll);
+    fixtures::TempDatabase db{fixtures::Backend(backend)};
+    QStringList setup{QStringLiteral("CREATE TABLE Lignes (N INTEGER)")};
+    for (int i = 0; i < rows; ++i)
+        setup << QStringLiteral("INSERT INTO Lignes VALUES (%1)").arg(i);
+    if (!fixtures::createWith(db, setup))
+        return;
+    data::TDataRep dataRep(db.settings());
+    dataRep.MSConnection->open();
+    db::Query query(dataRep.MSConnection);
+    query.setSql({QStringLiteral("Select top 5 * "), QStringLiteral("From Lignes")});
+    query.setDetectRowsLeftOut(true);
+    query.setFetchAll(fetchAll);
+
+    query.open();
+    query.fetchRemaining();
+
+    QTEST(query.recordCount(), "kept");
+    QTEST(query.rowsLeftOut(), "leftOut");
+    // Read again: the same answer, and nothing left over from the first reading.
+    query.refresh();
+    QTEST(query.recordCount(), "kept");
+    QTEST(query.rowsLeftOut(), "leftOut");
+    query.close();
+    QVERIFY(!query.rowsLeftOut());
 }
 
 void TestPreview::mainWindowEntries_data()

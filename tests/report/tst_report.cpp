@@ -11,6 +11,7 @@
 #include "report/PageModel.h"
 #include "report/PreviewWindow.h"
 #include "report/ReportEngine.h"
+#include "report/TextMeasurer.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -291,6 +292,80 @@ private slots:
                  QStringList{money(fixture::amountSum(100, 130))});
     }
 
+    void closingNoteEndsTheReport_data()
+    {
+        QTest::addColumn<QString>("groupExpression");
+        QTest::addColumn<bool>("newPagePerGroup");
+        QTest::newRow("after the grand total") << "" << false;
+        QTest::newRow("after the last group's totals") << "VILLE" << true;
+    }
+    void closingNoteEndsTheReport()
+    {
+        QFETCH(QString, groupExpression);
+        QFETCH(bool, newPagePerGroup);
+        const QString note = QStringLiteral("Liste limitée aux 500 premières lignes");
+        ReportSettings s = fixture::settings();
+        s.closingNote = note;
+        s.groupExpression = groupExpression;
+        s.options.groupForceNewPage = newPagePerGroup;
+        m_rows = fixture::people(90, {"Lyon", "Paris"}, 50);
+        m_e->setSettings(s);
+        m_e->setColumns(fixture::columns());
+        m_e->setRows(m_rows.get());
+        const int count = m_e->pageCount();
+        int notes = 0;
+        for (int i = 0; i < count; ++i)
+            notes += m_e->page(i)->texts(ItemRole::ClosingNote).size();
+        QCOMPARE(notes, 1);
+        // Last thing of the last page, below the totals, at the left margin,
+        // in the page header's lettering.
+        const auto last = m_e->page(count - 1);
+        const PageItem* noteItem = nullptr;
+        double lowestOther = 0;
+        for (const PageItem& i : last->items) {
+            if (i.role == ItemRole::ClosingNote)
+                noteItem = &i;
+            else
+                lowestOther = std::max(lowestOther, i.rect.normalized().bottom());
+        }
+        QVERIFY(noteItem);
+        QCOMPARE(noteItem->text, note);
+        QVERIFY(noteItem->rect.top() >= lowestOther - 1e-6);
+        QCOMPARE(noteItem->rect.left(), s.page.marginLeft);
+        QCOMPARE(int(noteItem->flags & Qt::AlignHorizontal_Mask), int(Qt::AlignLeft));
+        QCOMPARE(noteItem->font, printFont(s.bands.pageHeader.font));
+        QVERIFY(!last->texts(groupExpression.isEmpty() ? ItemRole::GrandTotal : ItemRole::GroupTotal).isEmpty());
+    }
+
+    void closingNoteGoesToANewPageWhenFull()
+    {
+        // Among reports of 40 to 160 rows, some fill their last page to the
+        // bottom: there the note starts a page of its own, within the margins.
+        ReportSettings plain = fixture::settings();
+        ReportSettings noted = plain;
+        noted.closingNote = QStringLiteral("Fin de la liste");
+        int pushed = 0;
+        for (int n = 40; n <= 160; ++n) {
+            ReportEngine& e = engine(n, plain);
+            const int without = e.pageCount();
+            e.setSettings(noted);
+            const int with = e.pageCount();
+            QVERIFY(with == without || with == without + 1);
+            const auto last = e.page(with - 1);
+            QCOMPARE(last->texts(ItemRole::ClosingNote), QStringList{"Fin de la liste"});
+            for (const PageItem& i : last->items)
+                QVERIFY(i.rect.normalized().bottom() <= last->height - 15.0 + 1e-6);
+            if (with == without + 1) {
+                ++pushed;
+                QVERIFY(last->texts(ItemRole::Cell).isEmpty());
+                QVERIFY(last->texts(ItemRole::GrandTotal).isEmpty());
+            }
+        }
+        QVERIFY(pushed > 0);
+        // No note: nothing printed for it.
+        QVERIFY(engine(10, plain).page(0)->texts(ItemRole::ClosingNote).isEmpty());
+    }
+
     void margins_data()
     {
         QTest::addColumn<Orientation>("orientation");
@@ -462,6 +537,7 @@ private slots:
         s.groupExpression = "COPY(VILLE, 1, 2)";
         s.options.groupForceNewPage = true;
         s.bands.pageTitle.right.caption = "Nb : 90";
+        s.closingNote = "Fin de la liste";
         auto cols = fixture::columns();
         cols[2].visible = false;
         cols[1].format.boolTexts = "X;";

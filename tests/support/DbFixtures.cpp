@@ -164,6 +164,9 @@ bool TempDatabase::create(QString* whyNot)
     m_settings.port = qEnvironmentVariableIntValue("TABULON_PG_PORT");
     m_settings.database = database;
     m_settings.user = QStringLiteral("postgres");
+    // The test server trusts every login; a password given here keeps the
+    // connection step from looking for one or asking for it.
+    m_settings.password = QStringLiteral("confiance");
     return true;
 }
 

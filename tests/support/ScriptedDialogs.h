@@ -32,6 +32,9 @@ public:
     // Save dialogs: the answer (empty: cancelled) and the titles asked.
     QString saveFileAnswer;
     QStringList saveFileTitles;
+    // Password prompt: called with the question; return false to cancel.
+    std::function<bool(QString&)> onPassword = [](QString&) { return false; };
+    QStringList passwordQuestions; // questions of the password prompts, in order
 
     void showMessage(const QString& text) override { messages << text; }
     void showError(const QString& text) override { errors << text; }
@@ -59,5 +62,9 @@ public:
     {
         saveFileTitles << title;
         return saveFileAnswer;
+    bool askPassword(const QString& question, QString& password) override
+    {
+        passwordQuestions << question;
+        return onPassword(password);
     }
 };

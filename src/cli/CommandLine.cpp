@@ -1,0 +1,276 @@
+#include "cli/CommandLine.h"
+#include "cli/TerminalPassword.h"
+
+#include "common/Dialogs.h"
+#include "common/ErrorHandler.h"
+#include "common/Errors.h"
+#include "common/Fonts.h"
+#include "data/DataReport.h"
+#include "data/DeploymentSettings.h"
+#include "db/Connection.h"
+#include "db/Field.h"
+#include "db/SqlDialect.h"
+#include "db/Table.h"
+#include "layout/OpeningSequence.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstring>
+
+namespace cli {
+
+namespace {
+
+void printTo(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+void printError(const QString& text) { printTo(stderr, text); }
+
+// The dialog seam of the command line: no window ever opens. Messages go to
+// standard error; every question is answered no; a password is read from
+// the terminal only when standard input is one.
+class StderrDialogs final : public common::DialogSeam {
+public:
+    StderrDialogs() { common::setDialogs(this); }
+    ~StderrDialogs() override { common::setDialogs(nullptr); }
+    StderrDialogs(const StderrDialogs&) = delete;
+    StderrDialogs& operator=(const StderrDialogs&) = delete;
+
+    int errorsShown = 0;   // what the general error handler reported
+
+    void showMessage(const QString& text) override { printError(text); }
+    void showError(const QString& text) override
+    {
+        ++errorsShown;
+        printError(text);
+    }
+    bool confirm(const QString&) override { return false; }
+    bool chooseFont(QFont&) override { return false; }
+    bool choosePrinter(QPrinter&) override { return false; }
+    int execModal(QDialog&) override { return QDialog::Rejected; }
+    bool askPassword(const QString& question, QString& password) override
+    {
+        return stdinIsTerminal() && readPasswordFromTerminal(question, password);
+    }
+};
+
+QString helpText()
+{
+    return QStringLiteral(
+        "Utilisation :\n"
+        "  Tabulon                                    ouvre la fenêtre principale\n"
+        "  Tabulon --pdf \"<définition>\" <fichier.pdf> [--database <base>]\n"
+        "  Tabulon --list [--database <base>]\n"
+        "\n"
+        "Options :\n"
+        "  --pdf <définition> <fichier.pdf>  écrit en PDF le rapport de la définition de ce nom\n"
+        "                                    (le nom exact, tel que --list l'affiche), sans fenêtre\n"
+        "  --list                            écrit le nom de chaque définition, un par ligne,\n"
+        "                                    dans l'ordre du catalogue\n"
+        "  --database <base>                 la base à ouvrir (son nom, ou le chemin du fichier\n"
+        "                                    pour SQLite) au lieu de celle de la case Database\n"
+        "  -h, --help                        affiche cette aide\n"
+        "  -v, --version                     affiche la version du programme\n"
+        "\n"
+        "Le mot de passe d'un serveur se lit dans le fichier %1 (lisible par son seul\n"
+        "propriétaire : chmod 600), ou se saisit au terminal.\n"
+        "Code de sortie : 0 si tout a réussi, 1 en cas d'erreur.")
+        .arg(QDir::toNativeSeparators(data::passwordFilePath()));
+}
+
+// Qt's own notes (about the platform, the run-time folder...) are not for
+// the user of the command line; real failures are still printed.
+void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        printError(text);
+}
+
+QString seeHelp() { return QStringLiteral("Voyez Tabulon --help."); }
+
+// The catalogue's rows from the first, in catalogue order (by Nom).
+template <typename Visit>
+void forEachDefinition(db::Table& catalogue, Visit visit)
+{
+    catalogue.first();
+    while (!catalogue.eof()) {
+        if (!visit(catalogue.fieldByName(QStringLiteral("Nom"))->asString()))
+            return;
+        catalogue.next();
+    }
+}
+
+// Writing the PDF over the SQLite database or one of its journals would
+// destroy it: refuse before anything is touched.
+void refuseDatabaseFile(const db::ConnectionSettings& settings, const QString& pdfPath)
+{
+    if (settings.driver != u"QSQLITE")
+        return;
+#ifdef Q_OS_WIN
+    const Qt::CaseSensitivity names = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity names = Qt::CaseSensitive;
+#endif
+    const auto same = [names](const QString& a, const QString& b) {
+        const QFileInfo fa(a), fb(b);
+        if (fa.exists() && fb.exists())
+            return fa.canonicalFilePath().compare(fb.canonicalFilePath(), names) == 0;
+        return fa.absoluteFilePath().compare(fb.absoluteFilePath(), names) == 0;
+    };
+    const QString base = db::SqliteDialect::databasePath(settings);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        if (same(pdfPath, base + QLatin1String(suffix)))
+            throw common::Error(
+                QStringLiteral("Le fichier %1 est la base de données ou l'un de ses journaux : "
+                               "choisissez un autre nom pour le fichier PDF.")
+                    .arg(QDir::toNativeSeparators(pdfPath)));
+    }
+}
+
+struct Request {
+    bool list = false;
+    bool pdf = false;
+    QString definition;
+    QString pdfPath;
+    bool hasDatabase = false;
+    QString database;
+};
+
+int connectAndRun(const Request& request, StderrDialogs& dialogs)
+{
+    data::TDataRep dataRep(data::deploymentSettings());
+    const QString database =
+        request.hasDatabase ? request.database : dataRep.MSConnection->settings().database;
+    // A password is asked only of someone at a terminal; a script or a
+    // scheduled job is told how to provide one.
+    data::PasswordPrompt prompt;
+    if (stdinIsTerminal())
+        prompt = [](const QString& question, QString& password) {
+            return common::dialogs().askPassword(question, password);
+        };
+    dataRep.OpenConnection(database, prompt);
+    dataRep.LoadCatalogue();
+    db::Table& catalogue = *dataRep.ReportSystem;
+
+    if (request.list) {
+        forEachDefinition(catalogue, [](const QString& name) {
+            printTo(stdout, name);
+            return true;
+        });
+        return 0;
+    }
+
+    bool found = false;
+    forEachDefinition(catalogue, [&](const QString& name) {
+        found = name == request.definition;   // exact, letter case included
+        return !found;
+    });
+    if (!found) {
+        printError(QStringLiteral("Aucune définition nommée '%1'").arg(request.definition));
+        printError(QStringLiteral("Les noms des définitions s'obtiennent avec Tabulon --list."));
+        return 1;
+    }
+    refuseDatabaseFile(dataRep.MSConnection->settings(), request.pdfPath);
+    const int errorsBefore = dialogs.errorsShown;
+    layout::openReport(dataRep, layout::OpenMode::Pdf, nullptr, request.pdfPath);
+    // A failure the windows would have shown and gone on from is a failure here.
+    return dialogs.errorsShown == errorsBefore ? 0 : 1;
+}
+
+} // namespace
+
+bool isCommandLine(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strncmp(a, "--", 2) == 0 || std::strcmp(a, "-h") == 0
+            || std::strcmp(a, "-v") == 0 || std::strcmp(a, "-?") == 0)
+            return true;
+    }
+    return false;
+}
+
+int run(int argc, char** argv)
+{
+    // No window is shown: the offscreen platform needs no display at all.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietQtMessages);
+    common::Application application(argc, argv);
+    application.setApplicationName(QStringLiteral("Tabulon"));
+    application.setApplicationVersion(QStringLiteral(TABULON_VERSION));
+    // The same fonts as the windows, so that a report lays out as it does there.
+    common::installDesignFonts();
+    StderrDialogs dialogs;
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption pdf(QStringLiteral("pdf"), {}, QStringLiteral("définition"));
+    const QCommandLineOption list(QStringLiteral("list"));
+    const QCommandLineOption database(QStringLiteral("database"), {}, QStringLiteral("base"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOptions({pdf, list, database, help, version});
+
+    if (!parser.parse(application.arguments())) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            printError(QStringLiteral("Option inconnue : %1%2. %3")
+                           .arg(unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--"),
+                                unknown.first(), seeHelp()));
+        else
+            printError(QStringLiteral("Une option est donnée sans sa valeur (--pdf <définition>, "
+                                      "--database <base>). %1")
+                           .arg(seeHelp()));
+        return 1;
+    }
+    if (parser.isSet(help)) {
+        printTo(stdout, helpText());
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        printTo(stdout, QStringLiteral("Tabulon %1").arg(application.applicationVersion()));
+        return 0;
+    }
+
+    Request request;
+    request.list = parser.isSet(list);
+    request.pdf = parser.isSet(pdf);
+    request.hasDatabase = parser.isSet(database);
+    request.database = parser.value(database);
+    const QStringList positional = parser.positionalArguments();
+    if (request.list == request.pdf) {
+        printError(QStringLiteral("Indiquez soit --pdf \"<définition>\" <fichier.pdf>, soit --list. %1")
+                       .arg(seeHelp()));
+        return 1;
+    }
+    if (request.pdf) {
+        request.definition = parser.value(pdf);
+        if (positional.size() != 1) {
+            printError(QStringLiteral("--pdf attend le nom de la définition puis un seul fichier "
+                                      "PDF, par exemple : Tabulon --pdf \"Clients\" clients.pdf"));
+            return 1;
+        }
+        request.pdfPath = positional.first();
+    } else if (!positional.isEmpty()) {
+        printError(QStringLiteral("--list ne prend pas d'argument (reçu : %1). %2")
+                       .arg(positional.join(u' '), seeHelp()));
+        return 1;
+    }
+
+    try {
+        return connectAndRun(request, dialogs);
+    } catch (...) {
+        printError(common::messageOf(std::current_exception()));
+        return 1;
+    }
+}
+
+} // namespace cli

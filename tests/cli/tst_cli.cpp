@@ -1,0 +1,270 @@
+// The command line, run as a script runs it: the built program on a fresh
+// copy of the demo database, with no display at all.
+#include "DbFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+#include <memory>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The PDF's text as pdftotext reads it, with every kind of space removed and
+// the decimal comma made a point, so numbers compare whatever the locale's
+// separators.
+QString pdfNumbersText(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    text.remove(QRegularExpression("[\\s\\x{00A0}\\x{202F}]"));
+    return text.replace(u',', u'.');
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void listGivesCatalogueOrder();
+    void pdfWritesReport_data();
+    void pdfWritesReport();
+    void failureLeavesNoFile_data();
+    void failureLeavesNoFile();
+    void failedReportKeepsOldFile();
+
+private:
+    Run run(const QStringList& arguments) const;
+    QString scalar(const QString& sql) const;
+
+    QTemporaryDir m_dir;
+    QString m_demo;
+};
+
+void TestCli::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY2(QFile::exists(TABULON_PROGRAM), TABULON_PROGRAM);
+    // The demo database, made by the same script as the program's own.
+    const QString script = QDir(fixtures::sqlFolder()).filePath("../scripts/make-demo.sh");
+    QProcess make;
+    make.start("bash", {script, m_dir.filePath("demo")});
+    QVERIFY(make.waitForFinished(120000));
+    QVERIFY2(make.exitCode() == 0, make.readAllStandardError().constData());
+    m_demo = m_dir.filePath("demo/Demo");
+    QVERIFY(QFile::exists(m_demo));
+}
+
+Run TestCli::run(const QStringList& arguments) const
+{
+    QProcess p;
+    // No display of any kind, and no platform chosen for the program.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(m_dir.path());
+    p.start(TABULON_PROGRAM, arguments);
+    Run r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString TestCli::scalar(const QString& sql) const
+{
+    QString value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "cli_aside");
+        db.setDatabaseName(m_demo);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                value = q.value(0).toString();
+            else
+                value = "erreur : " + q.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase("cli_aside");
+    return value;
+}
+
+void TestCli::helpAndVersion_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("shows");
+    QTest::newRow("--help") << "--help" << QStringList({"Utilisation", "--pdf", "--list", "--database"});
+    QTest::newRow("-h") << "-h" << QStringList({"Utilisation"});
+    QTest::newRow("--version") << "--version" << QStringList({"Tabulon " TABULON_VERSION_TEXT});
+}
+
+void TestCli::helpAndVersion()
+{
+    QFETCH(QString, option);
+    QFETCH(QStringList, shows);
+    const Run r = run({option});
+    QCOMPARE(r.exitCode, 0);
+    for (const QString& part : shows)
+        QVERIFY2(r.out.contains(part), qPrintable(r.out));
+}
+
+void TestCli::listGivesCatalogueOrder()
+{
+    const Run r = run({"--list", "--database", m_demo});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts),
+             QStringList({"Clients", "Clients et factures", QString::fromUtf8("Factures impayées"),
+                          "Factures par ville", "Villes"}));
+}
+
+void TestCli::pdfWritesReport_data()
+{
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QString>("countSql");
+    QTest::addColumn<QString>("totalSql");   // the printed total, with its decimals
+    QTest::addColumn<QString>("unit");       // what follows the total
+
+    QTest::newRow("money totals, with a WHERE")
+        << QString::fromUtf8("Factures impayées") << "SELECT COUNT(*) FROM factures WHERE Payee = 0"
+        << "SELECT printf('%.2f', SUM(MontantTTC)) FROM factures WHERE Payee = 0"
+        << QString::fromUtf8("€");
+    QTest::newRow("whole numbers, no stored columns")
+        << "Villes" << "SELECT COUNT(*) FROM villes" << "SELECT SUM(Population) FROM villes" << "";
+}
+
+void TestCli::pdfWritesReport()
+{
+    QFETCH(QString, definition);
+    QFETCH(QString, countSql);
+    QFETCH(QString, totalSql);
+    QFETCH(QString, unit);
+
+    const QString pdf = m_dir.filePath("sortie.pdf");
+    QFile::remove(pdf);
+    const Run r = run({"--pdf", definition, pdf, "--database", m_demo});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(QFile::exists(pdf));
+
+    const QString text = pdfNumbersText(pdf);
+    QVERIFY2(!text.isEmpty(), "pdftotext n'a rien lu");
+    const QString count = scalar(countSql);
+    const QString total = scalar(totalSql);
+    QVERIFY2(text.contains("Nb:" + count), qPrintable(count + " / " + text.left(300)));
+    QVERIFY2(text.contains(total + unit), qPrintable(total + " / " + text.right(300)));
+}
+
+void TestCli::failureLeavesNoFile_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("mustNotExist");   // relative to the test folder
+
+    QTest::newRow("unknown name")
+        << QStringList({"--pdf", "Inconnue", "inconnue.pdf"})
+        << QString::fromUtf8("Aucune définition nommée 'Inconnue'") << "inconnue.pdf";
+    QTest::newRow("name differs in letter case only")
+        << QStringList({"--pdf", "villes", "villes.pdf"})
+        << QString::fromUtf8("Aucune définition nommée 'villes'") << "villes.pdf";
+    QTest::newRow("folder that does not exist")
+        << QStringList({"--pdf", "Villes", "absent/villes.pdf"})
+        << QString::fromUtf8("Impossible d'écrire le fichier") << "absent";
+    QTest::newRow("file path that is a folder")
+        << QStringList({"--pdf", "Villes", "demo"})
+        << QString::fromUtf8("Impossible d'écrire le fichier") << "demo/Demo.pdf";
+    QTest::newRow("the database file itself")
+        << QStringList({"--pdf", "Villes", "demo/Demo"})
+        << QString::fromUtf8("base de données") << "demo/Demo.pdf";
+    QTest::newRow("unknown database")
+        << QStringList({"--pdf", "Villes", "v.pdf", "--database", "Absente"})
+        << QString() << "v.pdf";
+    QTest::newRow("neither --pdf nor --list")
+        << QStringList() << QString::fromUtf8("Indiquez soit --pdf") << "";
+    QTest::newRow("--pdf without its file")
+        << QStringList({"--pdf", "Villes"}) << QString::fromUtf8("--pdf attend") << "";
+    QTest::newRow("unknown option")
+        << QStringList({"--pfd", "Villes"}) << QString::fromUtf8("Option inconnue : --pfd") << "";
+}
+
+void TestCli::failureLeavesNoFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QFETCH(QString, mustNotExist);
+
+    const qint64 demoSize = QFileInfo(m_demo).size();
+    QStringList args = arguments;
+    if (!args.contains("--database") && !args.contains("--pfd") && !args.isEmpty())
+        args << "--database" << m_demo;
+    const Run r = run(args.isEmpty() ? QStringList({"--database", m_demo}) : args);
+
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(!r.err.trimmed().isEmpty(), "no message on standard error");
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    if (!mustNotExist.isEmpty())
+        QVERIFY(!QFile::exists(m_dir.filePath(mustNotExist)));
+    // Nothing half-written was left beside the target, and the database is whole.
+    const QStringList leftovers = QDir(m_dir.filePath("demo")).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : leftovers)
+        QVERIFY2(name == "Demo" || name.startsWith("Demo-"), qPrintable(name));
+    QCOMPARE(QFileInfo(m_demo).size(), demoSize);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM villes"), QStringLiteral("12"));
+}
+
+void TestCli::failedReportKeepsOldFile()
+{
+    // Given a definition whose query fails, and a file already at the target,
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("Copie");
+    QVERIFY(QFile::copy(m_demo, copy));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "cli_broken");
+        db.setDatabaseName(copy);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.exec("INSERT INTO ParaReportSystem (Nom, Titre, Premier_fi, second_fi, from_, Where_) "
+                        "VALUES ('Cassée', 'x', 'villes', ' ', 'table_absente', '')"),
+                 qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase("cli_broken");
+    const QString pdf = dir.filePath("ancien.pdf");
+    {
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("ancien contenu");
+    }
+    // when the command line is asked for it,
+    const Run r = run({"--pdf", QString::fromUtf8("Cassée"), pdf, "--database", copy});
+    // then it fails with the database's message and the old file is untouched.
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("table_absente"), qPrintable(r.err));
+    QFile old(pdf);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("ancien contenu"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);   // copy and pdf
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
