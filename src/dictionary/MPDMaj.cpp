@@ -3,6 +3,7 @@
 
 #include "common/ErrorHandler.h"
 #include "common/Icons.h"
+#include "data/ConflictMessages.h"
 #include "data/DataReport.h"
 #include "data/StoredTables.h"
 #include "db/Connection.h"
@@ -107,6 +108,7 @@ void TStruMajForm::buildDatasets()
     MPD->setTableName(QString::fromLatin1(data::MpdTable));
     MPD->setFieldDefs(data::paraMpdColumns());
     MPD->setFetchAll(true);
+    data::nameEntriesInConflicts(*MPD);
     MPD->setFilterSQL(idHidingCondition());
     MPD->setOnFilterRecord([this](db::Dataset& dataSet) { return MPDFilterRecord(dataSet); });
 

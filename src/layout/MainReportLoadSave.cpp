@@ -118,6 +118,7 @@ void TMainReportForm::LoadRapport()
 
         auto f = [this](const char* name) { return TableReport->fieldByName(QLatin1String(name)); };
         FID = f("ID")->asInteger();
+        FLoadedRow = TableReport->currentRow();
         TitreRapport->setText(f("Titre")->asString());
 
         const bool portrait = f("Portrait")->asBoolean();
@@ -208,7 +209,13 @@ bool TMainReportForm::writeLayout()
     checkListFits("ListeTaill", listeTaill);
     checkListFits("ListePosit", listePosit);
 
-    TableReport->edit();
+    // From the row as loaded: what this window did not change stays out of
+    // the update, and what it changed is written only if it still holds its
+    // loaded value (else the save fails with a message naming the definition).
+    if (FLoadedRow.isEmpty())
+        TableReport->edit();
+    else
+        TableReport->editAsRead(FLoadedRow);
     auto f = [this](const char* name) { return TableReport->fieldByName(QLatin1String(name)); };
     f("Titre")->setAsString(TitreRapport->text());
     f("Portrait")->setAsBoolean(Port->isChecked());
@@ -222,13 +229,14 @@ bool TMainReportForm::writeLayout()
     f("PoliceName")->setAsString(font.family());
     f("PoliceTail")->setAsInteger(pointSizeOf(font));
 
-    FChamp = names;
-    FChampWidth = widths;
-    FChampPosition = positions;
     f("ListeChamp")->setAsString(listeChamp);
     f("ListeTaill")->setAsString(listeTaill);
     f("ListePosit")->setAsString(listePosit);
     TableReport->post();
+    FChamp = names;
+    FChampWidth = widths;
+    FChampPosition = positions;
+    FLoadedRow = TableReport->currentRow();
     return true;
 }
 
