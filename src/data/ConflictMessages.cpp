@@ -19,6 +19,14 @@ QString entryConflictMessage(const QString& table, const QString& field)
         .arg(table, field);
 }
 
+QString definitionDeletedMessage(const QString& name)
+{
+    return QStringLiteral("La définition '%1' a été supprimée sur un autre poste depuis son ouverture : la mise "
+                          "en page n'est pas enregistrée. Pour la garder, créez une définition dans le catalogue "
+                          "et refaites-y la mise en page.")
+        .arg(name);
+}
+
 void nameDefinitionsInConflicts(db::Dataset& definitions)
 {
     definitions.setConflictMessage([](const db::Dataset& dataset, const db::Row& asRead) {

@@ -10,6 +10,7 @@
 #include "common/Rounding.h"
 #include "common/Screen.h"
 #include "data/CommaText.h"
+#include "data/ConflictMessages.h"
 #include "data/DataReport.h"
 #include "data/StoredTables.h"
 #include "db/Field.h"
@@ -188,8 +189,16 @@ bool TMainReportForm::writeLayout()
     declareDefinitionColumns(*TableReport);
     TableReport->open();
     const CloseOnExit closer(*TableReport);
-    if (!TableReport->locate(QStringLiteral("ID"), FID))
-        return false;
+    if (!TableReport->locate(QStringLiteral("ID"), FID)) {
+        // Nothing loaded, nothing to save. A definition loaded and deleted
+        // since (on another workstation) is said: the layout is not saved.
+        if (FID == 0)
+            return false;
+        const QString name = FLoadedRow.isEmpty()
+                                 ? CurrentReportName
+                                 : TableReport->valueIn(FLoadedRow, QStringLiteral("Nom")).toString();
+        throw common::Error(data::definitionDeletedMessage(name));
+    }
 
     // The printed columns: visible ones, with their width (px) and their
     // place among all columns, hidden ones counted.

@@ -4,6 +4,7 @@
 
 #include "common/Errors.h"
 #include "common/Screen.h"
+#include "data/ConflictMessages.h"
 #include "data/DataReport.h"
 #include "db/Connection.h"
 #include "db/Field.h"
@@ -397,10 +398,30 @@ void TestLoadSave::saveOfMissingRowWritesNothing()
     exec(QStringLiteral("DELETE FROM ParaReportSystem"));
     m_form->TitreRapport->setText(QStringLiteral("Après"));
 
-    m_form->SaveRapport();  // no error, no message
-
-    QVERIFY(m_dialogs->errors.isEmpty());
+    // Deleted since it was loaded (on another workstation): the save says
+    // so instead of passing for done, and writes nothing.
+    try {
+        m_form->SaveRapport();
+        QFAIL("the save of a deleted definition passed for done");
+    } catch (const common::Error& e) {
+        QCOMPARE(e.message(), data::definitionDeletedMessage(QStringLiteral("Ventes")));
+    }
     QVERIFY(!m_form->TableReport->isActive());
+    db::Query q(m_dataRep->MSConnection);
+    q.setSql({QStringLiteral("Select count(*) from ParaReportSystem")});
+    q.open();
+    QCOMPARE(q.field(0)->asInteger(), 0);
+
+    // The save button then neither exports nor clears the change mark.
+    m_form->FChange = true;
+    m_form->SaveReport->click();
+    QCOMPARE(m_dialogs->errors, QStringList{data::definitionDeletedMessage(QStringLiteral("Ventes"))});
+    QVERIFY(m_form->FChange);
+    QVERIFY(!QFile::exists(layout::GridReport::designBasePath() + QStringLiteral(".tbr")));
+
+    // Nothing loaded: nothing to save, nothing said.
+    TMainReportForm empty(*m_dataRep);
+    empty.SaveRapport();
 }
 
 void TestLoadSave::saveQuestion_data()
