@@ -1,5 +1,6 @@
 #include "data/DataReport.h"
 
+#include "data/ConflictMessages.h"
 #include "data/StoredTables.h"
 #include "data/TableList.h"
 #include "db/Connection.h"
@@ -25,6 +26,7 @@ TDataRep::TDataRep(const db::ConnectionSettings& settings, QObject* parent)
     ReportSystem->setFieldDefs(paraReportSystemColumns());
     ReportSystem->setIndexFieldNames(QStringLiteral("Nom"));
     ReportSystem->setFetchAll(true);
+    nameDefinitionsInConflicts(*ReportSystem);
     attachReportSystemAfterInsert();
 
     reportSource = new db::DataSource(ReportSystem, this);

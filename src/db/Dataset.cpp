@@ -5,6 +5,7 @@
 #include "db/Field.h"
 #include "db/LocateIndex.h"
 #include "db/RowFilter.h"
+#include "db/RowWriter.h"
 #include "db/SqlDialect.h"
 #include "db/StatementGuard.h"
 
@@ -299,6 +300,7 @@ void Dataset::releaseRows()
     m_deleted.clear();
     m_shown.clear();
     m_buffer.clear();
+    m_editBase.clear();
     m_changed.clear();
     m_modified = false;
     m_insertRow = -1;
@@ -610,9 +612,57 @@ void Dataset::edit()
         return;
     }
     m_buffer = m_rows[m_shown[m_current]];
+    m_editBase = m_buffer;
     m_changed.assign(m_fields.size(), false);
     m_modified = false;
     setState(State::Edit);
+}
+
+Row Dataset::currentRow() const
+{
+    if (!isActive() || m_current < 0)
+        return {};
+    if (m_state == State::Insert)
+        return {};
+    return m_rows[m_shown[m_current]];
+}
+
+void Dataset::editAsRead(const Row& asRead)
+{
+    checkActive();
+    checkBrowseMode();
+    if (!canModify())
+        throw DbError(msg::readOnlyDataset());
+    if (m_shown.empty())
+        throw DbError(msg::emptyDataset());
+    if (asRead.size() != int(m_fields.size()))
+        throw DbError(QStringLiteral("Les valeurs lues ne correspondent pas aux colonnes de la table : "
+                                     "rouvrez la fenêtre avant d'enregistrer"));
+    if (m_idIndex >= 0
+        && !RowWriter::sameValue(asRead[m_idIndex], m_rows[m_shown[m_current]][m_idIndex]))
+        throw DbError(QStringLiteral("Les valeurs lues sont celles d'un autre enregistrement : "
+                                     "rouvrez la fenêtre avant d'enregistrer"));
+    m_buffer = asRead;
+    m_editBase = asRead;
+    m_changed.assign(m_fields.size(), false);
+    m_modified = false;
+    setState(State::Edit);
+}
+
+QVariant Dataset::valueIn(const Row& row, const QString& name) const
+{
+    const Field* f = fieldByName(name);
+    const int index = f->index();
+    if (index < 0 || index >= int(row.size()))
+        return QVariant();
+    return typed(index, row[index]);
+}
+
+QString Dataset::conflictMessage(const Row& asRead) const
+{
+    if (m_conflictMessage)
+        return m_conflictMessage(*this, asRead);
+    return RowWriter::defaultConflictMessage();
 }
 
 void Dataset::beginNewRow(int position)
@@ -685,7 +735,7 @@ void Dataset::post()
     } else {
         const int rowNumber = m_shown[m_current];
         if (m_modified) {
-            writeUpdate(m_rows[rowNumber], m_buffer, m_changed);
+            writeUpdate(m_editBase, m_buffer, m_changed);
             m_rows[rowNumber] = stored(m_buffer);
             // Indexes over a changed column no longer hold the right key.
             for (size_t f = 0; f < m_changed.size(); ++f)
@@ -697,6 +747,7 @@ void Dataset::post()
     }
     m_modified = false;
     m_buffer.clear();
+    m_editBase.clear();
     m_changed.clear();
     setState(State::Browse);
     if (emitting())
@@ -724,6 +775,7 @@ void Dataset::cancel()
         }
     } else if (m_state == State::Edit) {
         m_buffer.clear();
+        m_editBase.clear();
         m_changed.clear();
         m_modified = false;
         setState(State::Browse);

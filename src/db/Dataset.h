@@ -103,6 +103,25 @@ public:
     void cancel();
     void remove();               // deletes the current row at once (cancels an insertion)
 
+    // The current row as read (or as last posted), in the driver's form;
+    // empty when there is none. Kept by a window that closes the dataset
+    // and edits the row again later, with editAsRead().
+    Row currentRow() const;
+    // Edits the current row starting from `asRead`, the row as the window
+    // read it earlier, instead of the row just read: the update then writes
+    // the changed columns only if they still hold their values of `asRead`,
+    // so a change made on another workstation since then is not overwritten.
+    // DbError when `asRead` is not a row of this dataset's columns.
+    void editAsRead(const Row& asRead);
+    // The value of field `name` in a row of this dataset (as currentRow()
+    // gives); DbError when the field is missing.
+    QVariant valueIn(const Row& row, const QString& name) const;
+
+    // Text of the error raised when an update finds its row changed on
+    // another workstation; given the row as read, so that it can name it.
+    using ConflictMessage = std::function<QString(const Dataset&, const Row& asRead)>;
+    void setConflictMessage(ConflictMessage message) { m_conflictMessage = std::move(message); }
+
     using Callback = std::function<void(Dataset&)>;
     void setAfterInsert(Callback callback) { m_afterInsert = std::move(callback); }
     void clearAfterInsert() { m_afterInsert = nullptr; }
@@ -178,6 +197,8 @@ protected:
 
     const SqlDialect& dialect() const;
     Connection* requireOpenConnection() const;
+    // The conflict message for the row `asRead` (a generic one without a hook).
+    QString conflictMessage(const Row& asRead) const;
     int idFieldIndex() const { return m_idIndex; }
 
 private:
@@ -228,12 +249,14 @@ private:
     bool m_bof = true;
 
     Row m_buffer;                     // row being edited or inserted
+    Row m_editBase;                   // row being edited, as read: what the update checks
     std::vector<bool> m_changed;
     bool m_modified = false;
     int m_insertRow = -1;             // row number of the row being inserted
     const Row* m_testedRow = nullptr; // row under test while filtering
 
     Callback m_afterInsert;
+    ConflictMessage m_conflictMessage;
 
     QString m_filterText;
     std::unique_ptr<RowFilter> m_filter;

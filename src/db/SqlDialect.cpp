@@ -278,6 +278,11 @@ std::unique_ptr<SqlDialect> SqlDialect::forDriver(const QString& driver)
     return nullptr;
 }
 
+QString SqlDialect::sameValueCondition(const QString& column, bool) const
+{
+    return column + QStringLiteral(" IS ?");
+}
+
 QString SqlDialect::columnsAndMarks(const QStringList& columns, const QString& between) const
 {
     if (columns.isEmpty())

@@ -117,6 +117,12 @@ public:
     virtual QString insertReturningId(const QString& table, const QStringList& columns,
                                       const QString& idColumn) const;
 
+    // The condition of an update that a column (quoted) still holds the
+    // value it was read with, nulls equal to each other: one '?' marker for
+    // that value, or none when this database tests a null without it
+    // (`readIsNull`). By default SQLite's null-safe "IS".
+    virtual QString sameValueCondition(const QString& column, bool readIsNull) const;
+
     // "(a, b) VALUES (?, ?)" with the columns quoted; "" for no column.
     QString columnsAndMarks(const QStringList& columns, const QString& between = {}) const;
 
@@ -180,6 +186,8 @@ public:
     QStringList columnsStatement() const override;
     QString insertReturningId(const QString& table, const QStringList& columns,
                               const QString& idColumn) const override;
+    // T-SQL has no null-safe comparison: an explicit null test.
+    QString sameValueCondition(const QString& column, bool readIsNull) const override;
 
     // The ODBC connection string (FreeTDS driver, port 1433 by default).
     static QString connectionString(const ConnectionSettings& settings);
@@ -196,6 +204,10 @@ public:
     QString creationScript() const override { return QStringLiteral("sql/postgresql/tables.sql"); }
     QString beginReadOnly() const override { return QStringLiteral("START TRANSACTION READ ONLY"); }
     QString endReadOnly() const override { return QStringLiteral("ROLLBACK"); }
+    QString sameValueCondition(const QString& column, bool) const override
+    {
+        return column + QStringLiteral(" IS NOT DISTINCT FROM ?");
+    }
     QString rewrite(const QString& statement) const override;
     QStringList tableListStatement() const override;
     QStringList columnsStatement() const override;

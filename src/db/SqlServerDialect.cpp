@@ -110,4 +110,9 @@ void SqlServerDialect::checkReadOnlyStatement(const QString& statement) const
             throw DbError(ErrorTranslator::writingStatement(word));
 }
 
+QString SqlServerDialect::sameValueCondition(const QString& column, bool readIsNull) const
+{
+    return readIsNull ? column + QStringLiteral(" IS NULL") : column + QStringLiteral(" = ?");
+}
+
 } // namespace db

@@ -3,28 +3,11 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Field.h"
+#include "db/RowWriter.h"
 #include "db/SqlDialect.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace db {
-
-namespace {
-
-// Runs an update or delete by key: it must touch exactly one row, else the
-// row was changed or deleted by someone else and nothing is reported as done.
-void execOnOneRow(QSqlQuery& q, const Connection& connection)
-{
-    if (!q.exec())
-        throw connection.translate(q.lastError());
-    const int affected = q.numRowsAffected();
-    q.finish();
-    if (affected != 1)
-        throw DbError(msg::rowNotFound(affected));
-}
-
-} // namespace
 
 Table::Table(Connection* connection, QObject* parent) : Dataset(connection, parent)
 {
@@ -40,6 +23,7 @@ void Table::setTableName(const QString& name)
 {
     close();
     m_tableName = name;
+    m_writer.reset();
 }
 
 void Table::setFilterSQL(const QString& condition)
@@ -86,23 +70,15 @@ void Table::prepareFields(std::vector<FieldDef>& defs)
 
 void Table::afterClose()
 {
-    qDeleteAll(m_statements);
-    m_statements.clear();
+    if (m_writer)
+        m_writer->reset();
 }
 
-QSqlQuery& Table::cachedStatement(const QString& sql)
+RowWriter& Table::writer()
 {
-    QSqlQuery*& q = m_statements[sql];
-    if (!q) {
-        q = new QSqlQuery(requireOpenConnection()->database());
-        if (!q->prepare(sql)) {
-            const QSqlError error = q->lastError();
-            delete q;
-            m_statements.remove(sql);
-            throw requireOpenConnection()->translate(error);
-        }
-    }
-    return *q;
+    if (!m_writer)
+        m_writer = std::make_unique<RowWriter>(m_tableName, keyName());
+    return *m_writer;
 }
 
 QVariant Table::keyOf(const Row& row) const
@@ -118,63 +94,43 @@ QVariant Table::keyOf(const Row& row) const
 
 QVariant Table::writeInsert(const Row& values, const std::vector<bool>& changed)
 {
-    requireOpenConnection();
+    Connection* connection = requireOpenConnection();
     const SqlDialect& d = dialect();
-    QStringList columns;
-    std::vector<int> indexes;
+    std::vector<RowWriter::Column> columns;
     for (int i = 0; i < fieldCount(); ++i) {
         const Field* f = field(i);
         if (!changed[i] || f->autoIncrement() || i == idFieldIndex())
             continue;
-        columns << f->name();
-        indexes.push_back(i);
+        columns.push_back({f->name(), d.toDatabase(values[i], f->type()), QVariant()});
     }
-    QSqlQuery& q = cachedStatement(d.insertReturningId(m_tableName, columns, keyName()));
-    for (size_t k = 0; k < indexes.size(); ++k)
-        q.bindValue(int(k), d.toDatabase(values[indexes[k]], field(indexes[k])->type()));
-    if (!q.exec())
-        throw requireOpenConnection()->translate(q.lastError());
-    QVariant id;
-    if (q.next())
-        id = q.value(0);
-    q.finish();
-    return id;
+    return writer().insert(*connection, columns);
 }
 
 void Table::writeUpdate(const Row& before, const Row& values, const std::vector<bool>& changed)
 {
-    requireOpenConnection();
+    Connection* connection = requireOpenConnection();
     const SqlDialect& d = dialect();
-    QStringList assignments;
-    std::vector<int> indexes;
+    // A column given its value as read again is not written: a window that
+    // sets every field on save must not overwrite, nor conflict with, what
+    // another workstation changed in the columns it left alone.
+    std::vector<RowWriter::Column> columns;
     for (int i = 0; i < fieldCount(); ++i) {
         if (!changed[i] || i == idFieldIndex())
             continue;
-        assignments << d.quoteIdentifier(field(i)->name()) + QStringLiteral(" = ?");
-        indexes.push_back(i);
+        const QVariant value = d.toDatabase(values[i], field(i)->type());
+        if (RowWriter::sameValue(value, before[i]))
+            continue;
+        columns.push_back({field(i)->name(), value, before[i]});
     }
-    if (indexes.empty())
+    if (columns.empty())
         return;
-    const QVariant key = keyOf(before);
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                            .arg(d.quoteIdentifier(m_tableName), assignments.join(u", "), d.quoteIdentifier(keyName()));
-    QSqlQuery& q = cachedStatement(sql);
-    int k = 0;
-    for (int i : indexes)
-        q.bindValue(k++, d.toDatabase(values[i], field(i)->type()));
-    q.bindValue(k, key);
-    execOnOneRow(q, *requireOpenConnection());
+    writer().update(*connection, keyOf(before), columns, [&] { return conflictMessage(before); });
 }
 
 void Table::writeDelete(const Row& row)
 {
-    requireOpenConnection();
-    const SqlDialect& d = dialect();
-    const QVariant key = keyOf(row);
-    QSqlQuery& q = cachedStatement(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                                       .arg(d.quoteIdentifier(m_tableName), d.quoteIdentifier(keyName())));
-    q.bindValue(0, key);
-    execOnOneRow(q, *requireOpenConnection());
+    Connection* connection = requireOpenConnection();
+    writer().remove(*connection, keyOf(row));
 }
 
 } // namespace db

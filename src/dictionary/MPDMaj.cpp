@@ -3,6 +3,7 @@
 
 #include "common/ErrorHandler.h"
 #include "common/Icons.h"
+#include "data/ConflictMessages.h"
 #include "data/DataReport.h"
 #include "data/StoredTables.h"
 #include "db/Connection.h"

@@ -1,5 +1,6 @@
 #include "dictionary/Synchronisation.h"
 
+#include "data/ConflictMessages.h"
 #include "data/DataReport.h"
 #include "data/StoredTables.h"
 #include "data/TableList.h"
@@ -206,6 +207,7 @@ void setUpDictionary(db::Table& mpd)
     mpd.setTableName(QString::fromLatin1(data::MpdTable));
     mpd.setFieldDefs(data::paraMpdColumns());
     mpd.setFetchAll(true);
+    data::nameEntriesInConflicts(mpd);
     mpd.setFilterSQL(idHidingCondition());
 }
 

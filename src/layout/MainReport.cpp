@@ -4,6 +4,7 @@
 #include "common/ErrorHandler.h"
 #include "common/Icons.h"
 #include "common/Screen.h"
+#include "data/ConflictMessages.h"
 #include "data/DataReport.h"
 #include "data/DeploymentSettings.h"
 #include "db/DataSource.h"
@@ -261,6 +262,7 @@ void TMainReportForm::buildData()
     TableReport = new db::Table(m_dataRep.MSConnection, this);
     TableReport->setObjectName(QStringLiteral("TableReport"));
     TableReport->setTableName(QStringLiteral("ParaReportSystem"));
+    data::nameDefinitionsInConflicts(*TableReport);
 }
 
 void TMainReportForm::wireHandlers()

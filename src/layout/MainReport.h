@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 #include <memory>
 
 class QAction;
@@ -75,6 +77,9 @@ public:
     QStringList FChampWidth;     // widths in px, parallel to FChamp
     QStringList FChampPosition;  // places among all grid columns, parallel to FChamp
     int FID = 0;                 // ID of the loaded definition; 0 = none loaded
+    // The definition's row as loaded (then as last saved): a save writes only
+    // what changed since, and only if no other workstation changed it meanwhile.
+    QVector<QVariant> FLoadedRow;
     QString Fichier1;            // first source table of the report
     QString Fichier2;            // second source table, may be empty
     bool FChange = false;        // the layout has unsaved changes

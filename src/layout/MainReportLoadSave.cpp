@@ -10,6 +10,7 @@
 #include "common/Rounding.h"
 #include "common/Screen.h"
 #include "data/CommaText.h"
+#include "data/ConflictMessages.h"
 #include "data/DataReport.h"
 #include "data/StoredTables.h"
 #include "db/Field.h"
@@ -118,6 +119,7 @@ void TMainReportForm::LoadRapport()
 
         auto f = [this](const char* name) { return TableReport->fieldByName(QLatin1String(name)); };
         FID = f("ID")->asInteger();
+        FLoadedRow = TableReport->currentRow();
         TitreRapport->setText(f("Titre")->asString());
 
         const bool portrait = f("Portrait")->asBoolean();
@@ -187,8 +189,16 @@ bool TMainReportForm::writeLayout()
     declareDefinitionColumns(*TableReport);
     TableReport->open();
     const CloseOnExit closer(*TableReport);
-    if (!TableReport->locate(QStringLiteral("ID"), FID))
-        return false;
+    if (!TableReport->locate(QStringLiteral("ID"), FID)) {
+        // Nothing loaded, nothing to save. A definition loaded and deleted
+        // since (on another workstation) is said: the layout is not saved.
+        if (FID == 0)
+            return false;
+        const QString name = FLoadedRow.isEmpty()
+                                 ? CurrentReportName
+                                 : TableReport->valueIn(FLoadedRow, QStringLiteral("Nom")).toString();
+        throw common::Error(data::definitionDeletedMessage(name));
+    }
 
     // The printed columns: visible ones, with their width (px) and their
     // place among all columns, hidden ones counted.
@@ -208,7 +218,13 @@ bool TMainReportForm::writeLayout()
     checkListFits("ListeTaill", listeTaill);
     checkListFits("ListePosit", listePosit);
 
-    TableReport->edit();
+    // From the row as loaded: what this window did not change stays out of
+    // the update, and what it changed is written only if it still holds its
+    // loaded value (else the save fails with a message naming the definition).
+    if (FLoadedRow.isEmpty())
+        TableReport->edit();
+    else
+        TableReport->editAsRead(FLoadedRow);
     auto f = [this](const char* name) { return TableReport->fieldByName(QLatin1String(name)); };
     f("Titre")->setAsString(TitreRapport->text());
     f("Portrait")->setAsBoolean(Port->isChecked());
@@ -222,13 +238,14 @@ bool TMainReportForm::writeLayout()
     f("PoliceName")->setAsString(font.family());
     f("PoliceTail")->setAsInteger(pointSizeOf(font));
 
-    FChamp = names;
-    FChampWidth = widths;
-    FChampPosition = positions;
     f("ListeChamp")->setAsString(listeChamp);
     f("ListeTaill")->setAsString(listeTaill);
     f("ListePosit")->setAsString(listePosit);
     TableReport->post();
+    FChamp = names;
+    FChampWidth = widths;
+    FChampPosition = positions;
+    FLoadedRow = TableReport->currentRow();
     return true;
 }
 

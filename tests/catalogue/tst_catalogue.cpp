@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "catalogue/NouveauReport.h"
 #include "common/ErrorHandler.h"
+#include "data/ConflictMessages.h"
 #include "data/DataReport.h"
 #include "data/TableList.h"
 #include "db/Connection.h"
@@ -91,6 +92,8 @@ private slots:
     void editsStoredOnClose();
     void refusedPostKeepsWindowOpen_data() { addBackendRows(); }
     void refusedPostKeepsWindowOpen();
+    void changedOnAnotherWorkstation_data();
+    void changedOnAnotherWorkstation();
     void failuresEndOperationCleanly_data();
     void failuresEndOperationCleanly();
     void copyAfterSaveCopiesSavedLayout_data() { addBackendRows(); }
@@ -479,6 +482,64 @@ void TestCatalogue::editsStoredOnClose()
     doubleClickCatalogue();
     QVERIFY(reread(id));
     QCOMPARE(column("NewPage"), QVariant(false));
+}
+
+void TestCatalogue::changedOnAnotherWorkstation_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QString>("elsewhere");   // what the other workstation changed meanwhile
+    QTest::addColumn<bool>("conflict");
+    for (Backend b : {Backend::Sqlite, Backend::Postgres}) {
+        const QString name = fixtures::backendName(b);
+        QTest::newRow(qPrintable(name + ": the FROM text")) << int(b) << "from_ = 'Villes v'" << false;
+        QTest::newRow(qPrintable(name + ": the title")) << int(b) << "Titre = 'Autre poste'" << true;
+    }
+}
+
+void TestCatalogue::changedOnAnotherWorkstation()
+{
+    QFETCH(int, backend);
+    QFETCH(QString, elsewhere);
+    QFETCH(bool, conflict);
+    START(Backend(backend));
+    exec("INSERT INTO ParaReportSystem (Nom, Titre, from_) VALUES ('Alpha', 'Ancien', 'Clients c')");
+    catalogue().refresh();
+    QVERIFY(catalogue().locate("Nom", "Alpha"));
+    const QVariant id = column("ID");
+
+    bool openAfterSave = false;
+    QString textAfterSave;
+    m_dialogs->onModal = [&](QDialog& dialog) {
+        auto& form = static_cast<Form&>(dialog);
+        form.show();
+        form.DBEditTitre->selectAll();
+        QTest::keyClicks(form.DBEditTitre, "Mon titre");
+        exec("UPDATE ParaReportSystem SET " + elsewhere);
+        form.BtnQuit->click();
+        openAfterSave = form.isVisible();
+        textAfterSave = form.DBEditTitre->text();
+        if (openAfterSave) {
+            // The navigator's cancel drops the edit; the window then closes.
+            form.DBNavigator->BtnClick(dbcontrols::DBNavigator::Cancel);
+            form.BtnQuit->click();
+        }
+        return form.result();
+    };
+    doubleClickCatalogue();
+
+    QVERIFY(reread(id));
+    if (!conflict) {
+        QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
+        QVERIFY(!openAfterSave);
+        QCOMPARE(column("Titre").toString(), QString("Mon titre"));
+        QCOMPARE(column("from_").toString(), QString("Villes v"));
+        return;
+    }
+    QVERIFY(openAfterSave);
+    QCOMPARE(textAfterSave, QString("Mon titre"));
+    QCOMPARE(m_dialogs->errors, QStringList{data::definitionConflictMessage("Alpha")});
+    QCOMPARE(column("Titre").toString(), QString("Autre poste"));
+    QCOMPARE(catalogue().state(), State::Browse);
 }
 
 void TestCatalogue::refusedPostKeepsWindowOpen()

@@ -1,6 +1,7 @@
 // The data dictionary: its synchronisation with the database's column list
 // and the dictionary window, on SQLite and PostgreSQL.
 #include "app/MainForm.h"
+#include "data/ConflictMessages.h"
 #include "data/DataReport.h"
 #include "data/TableList.h"
 #include "db/Connection.h"
@@ -99,6 +100,8 @@ private slots:
     void closeStoresPendingEdit_data();
     void closeStoresPendingEdit();
     void refusedPostKeepsWindowOpen();
+    void entryChangedOnAnotherWorkstation_data();
+    void entryChangedOnAnotherWorkstation();
     void pendingEditSurvivesReopening_data();
     void pendingEditSurvivesReopening();
     void rowKeys();
@@ -903,6 +906,50 @@ void TestDictionary::refusedPostKeepsWindowOpen()
     f.close();
     QVERIFY(!f.isVisible());
     QCOMPARE(entry("Clients", "Nom").titre, QString("Client"));
+}
+
+void TestDictionary::entryChangedOnAnotherWorkstation_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QString>("elsewhere");   // what the other workstation changed meanwhile
+    QTest::addColumn<bool>("conflict");
+    for (Backend b : {Backend::Sqlite, Backend::Postgres}) {
+        const QString name = b == Backend::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgres");
+        QTest::newRow(qPrintable(name + ", another column")) << int(b) << "Description = 'autre'" << false;
+        QTest::newRow(qPrintable(name + ", the same column")) << int(b) << "Titre = 'Autre poste'" << true;
+    }
+}
+
+void TestDictionary::entryChangedOnAnotherWorkstation()
+{
+    QFETCH(int, backend);
+    QFETCH(QString, elsewhere);
+    QFETCH(bool, conflict);
+    START(Backend(backend), {"INSERT INTO ParaMPD (Nom_table, Field_name, Titre) VALUES ('Clients', 'Nom', 'Nom')"},
+          {"Clients"});
+    Form& f = *m_form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.MPD->fieldByName("Titre")->setAsString("Client");
+    QCOMPARE(m_db->execAside("UPDATE ParaMPD SET " + elsewhere), QString());
+    f.close();
+    if (!conflict) {
+        QVERIFY(!f.isVisible());
+        QVERIFY(m_dialogs->errors.isEmpty());
+        QCOMPARE(entry("Clients", "Nom").titre, QString("Client"));
+        return;
+    }
+    // Refused with the entry named; the edit stays pending, nothing written.
+    QVERIFY(f.isVisible());
+    QCOMPARE(m_dialogs->errors, QStringList{data::entryConflictMessage("Clients", "Nom")});
+    QCOMPARE(f.MPD->state(), State::Edit);
+    QCOMPARE(f.MPD->fieldByName("Titre")->asString(), QString("Client"));
+    QCOMPARE(entry("Clients", "Nom").titre, QString("Autre poste"));
+    // Cancelled, the window closes.
+    f.MPD->cancel();
+    f.close();
+    QVERIFY(!f.isVisible());
+    QCOMPARE(entry("Clients", "Nom").titre, QString("Autre poste"));
 }
 
 void TestDictionary::pendingEditSurvivesReopening_data()

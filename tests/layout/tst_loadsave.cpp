@@ -4,6 +4,7 @@
 
 #include "common/Errors.h"
 #include "common/Screen.h"
+#include "data/ConflictMessages.h"
 #include "data/DataReport.h"
 #include "db/Connection.h"
 #include "db/Field.h"
@@ -66,6 +67,8 @@ private slots:
     void saveButtonExportsDesign();
     void unwritableExportKeepsChange();
     void failedSaveSkipsExport();
+    void twoWorkstationsSave_data();
+    void twoWorkstationsSave();
 
 private:
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -395,10 +398,30 @@ void TestLoadSave::saveOfMissingRowWritesNothing()
     exec(QStringLiteral("DELETE FROM ParaReportSystem"));
     m_form->TitreRapport->setText(QStringLiteral("Après"));
 
-    m_form->SaveRapport();  // no error, no message
-
-    QVERIFY(m_dialogs->errors.isEmpty());
+    // Deleted since it was loaded (on another workstation): the save says
+    // so instead of passing for done, and writes nothing.
+    try {
+        m_form->SaveRapport();
+        QFAIL("the save of a deleted definition passed for done");
+    } catch (const common::Error& e) {
+        QCOMPARE(e.message(), data::definitionDeletedMessage(QStringLiteral("Ventes")));
+    }
     QVERIFY(!m_form->TableReport->isActive());
+    db::Query q(m_dataRep->MSConnection);
+    q.setSql({QStringLiteral("Select count(*) from ParaReportSystem")});
+    q.open();
+    QCOMPARE(q.field(0)->asInteger(), 0);
+
+    // The save button then neither exports nor clears the change mark.
+    m_form->FChange = true;
+    m_form->SaveReport->click();
+    QCOMPARE(m_dialogs->errors, QStringList{data::definitionDeletedMessage(QStringLiteral("Ventes"))});
+    QVERIFY(m_form->FChange);
+    QVERIFY(!QFile::exists(layout::GridReport::designBasePath() + QStringLiteral(".tbr")));
+
+    // Nothing loaded: nothing to save, nothing said.
+    TMainReportForm empty(*m_dataRep);
+    empty.SaveRapport();
 }
 
 void TestLoadSave::saveQuestion_data()
@@ -540,4 +563,92 @@ void TestLoadSave::failedSaveSkipsExport()
 }
 
 QTEST_MAIN(TestLoadSave)
+
+void TestLoadSave::twoWorkstationsSave_data()
+{
+    // What each of two windows changes before it saves, A first.
+    QTest::addColumn<QString>("changeA");
+    QTest::addColumn<QString>("changeB");
+    QTest::addColumn<bool>("conflict");
+    QTest::newRow("margins then title: both kept") << "margin" << "title" << false;
+    QTest::newRow("title then margins and lines: both kept") << "title" << "margin,lines" << false;
+    QTest::newRow("both the title: second refused") << "title" << "title" << true;
+    QTest::newRow("both the margins: second refused") << "margin" << "margin,title" << true;
+    QTest::newRow("both the printed columns: second refused") << "columns" << "columns" << true;
+}
+
+void TestLoadSave::twoWorkstationsSave()
+{
+    QFETCH(QString, changeA);
+    QFETCH(QString, changeB);
+    QFETCH(bool, conflict);
+    addDefinition(QStringLiteral("Titre, MargeG, Grille, ListeChamp, ListeTaill, ListePosit"),
+                  QStringLiteral("'Avant', 10, 1, 'B', '120', '1'"));
+    // Workstation B: its own data module and connection on the same file.
+    data::TDataRep otherRep(m_db->settings());
+    otherRep.MSConnection->open();
+    TMainReportForm other(otherRep);
+    load(*m_form, QStringLiteral("Ventes"));
+    load(other, QStringLiteral("Ventes"));
+    auto change = [](TMainReportForm& form, const QString& what, const QString& title, double margin, int width) {
+        if (what.contains(QLatin1String("title")))
+            form.TitreRapport->setText(title);
+        if (what.contains(QLatin1String("margin")))
+            form.Report->setValue(page::PageValues::LeftMargin, margin);
+        if (what.contains(QLatin1String("lines")))
+            form.Quadrillage->setChecked(false);
+        form.DbGrid->clearColumns();
+        grid::GridColumn* c = form.DbGrid->addColumn();
+        c->setFieldName(QStringLiteral("A"));
+        c->setWidth(40);
+        c->setVisible(false);
+        c = form.DbGrid->addColumn();
+        c->setFieldName(QStringLiteral("B"));
+        c->setWidth(what.contains(QLatin1String("columns")) ? width : 120);
+        c->setVisible(true);
+    };
+    change(*m_form, changeA, QStringLiteral("Titre de A"), 22, 90);
+    change(other, changeB, QStringLiteral("Titre de B"), 33, 60);
+
+    m_form->SaveRapport();
+    if (!conflict) {
+        other.SaveRapport();
+        if (changeA.contains(QLatin1String("margin")))
+            QCOMPARE(stored("MargeG").toDouble(), 22.0);
+        if (changeB.contains(QLatin1String("margin")))
+            QCOMPARE(stored("MargeG").toDouble(), 33.0);
+        QCOMPARE(stored("Titre").toString(), changeA.contains(QLatin1String("title"))   ? QStringLiteral("Titre de A")
+                                             : changeB.contains(QLatin1String("title")) ? QStringLiteral("Titre de B")
+                                                                                        : QStringLiteral("Avant"));
+        QCOMPARE(stored("Grille").toBool(), !changeB.contains(QLatin1String("lines")));
+        return;
+    }
+    try {
+        other.SaveRapport();
+        QFAIL("the second save overwrote the first");
+    } catch (const common::Error& e) {
+        QCOMPARE(e.message(), QStringLiteral("La définition 'Ventes' a été modifiée sur un autre poste depuis son "
+                                             "ouverture ; rouvrez-la pour voir ses nouvelles valeurs."));
+    }
+    // A's save is whole, nothing of B's is written, and B still shows its layout.
+    QCOMPARE(stored("Titre").toString(), changeA.contains(QLatin1String("title")) ? QStringLiteral("Titre de A")
+                                                                                  : QStringLiteral("Avant"));
+    QCOMPARE(stored("MargeG").toDouble(), changeA.contains(QLatin1String("margin")) ? 22.0 : 10.0);
+    QCOMPARE(stored("ListeTaill").toString(), changeA.contains(QLatin1String("columns")) ? QStringLiteral("90")
+                                                                                        : QStringLiteral("120"));
+    if (changeB.contains(QLatin1String("title")))
+        QCOMPARE(other.TitreRapport->text(), QStringLiteral("Titre de B"));
+    QVERIFY(!other.TableReport->isActive());
+    // B reopens the definition and saves again: now it is B's turn.
+    load(other, QStringLiteral("Ventes"));
+    change(other, changeB, QStringLiteral("Titre de B"), 33, 60);
+    other.SaveRapport();
+    if (changeB.contains(QLatin1String("title")))
+        QCOMPARE(stored("Titre").toString(), QStringLiteral("Titre de B"));
+    // A's next save, from its layout as it saved it, changes nothing of B's.
+    m_form->SaveRapport();
+    if (changeB.contains(QLatin1String("title")))
+        QCOMPARE(stored("Titre").toString(), QStringLiteral("Titre de B"));
+}
+
 #include "tst_loadsave.moc"

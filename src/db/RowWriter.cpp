@@ -1,0 +1,177 @@
+#include "db/RowWriter.h"
+
+#include "db/Connection.h"
+#include "db/SqlDialect.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace db {
+
+namespace {
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+RowWriter::RowWriter(QString table, QString key) : m_table(std::move(table)), m_key(std::move(key))
+{
+}
+
+RowWriter::~RowWriter()
+{
+    reset();
+}
+
+void RowWriter::reset()
+{
+    qDeleteAll(m_statements);
+    m_statements.clear();
+}
+
+QString RowWriter::defaultConflictMessage()
+{
+    return QStringLiteral("L'enregistrement a été modifié sur un autre poste depuis sa lecture ; "
+                          "relisez-le pour voir ses nouvelles valeurs, puis refaites la modification.");
+}
+
+bool RowWriter::sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (isNumber(a) && isNumber(b)) {
+        if (a.typeId() == QMetaType::Double || a.typeId() == QMetaType::Float || b.typeId() == QMetaType::Double
+            || b.typeId() == QMetaType::Float)
+            return a.toDouble() == b.toDouble();
+        return a.toLongLong() == b.toLongLong();
+    }
+    if (a.typeId() == b.typeId())
+        return a == b;
+    return a.toString() == b.toString();
+}
+
+QSqlQuery& RowWriter::prepared(Connection& connection, const QString& sql)
+{
+    QSqlQuery*& q = m_statements[sql];
+    if (!q) {
+        q = new QSqlQuery(connection.database());
+        if (!q->prepare(sql)) {
+            const QSqlError error = q->lastError();
+            delete q;
+            m_statements.remove(sql);
+            throw connection.translate(error);
+        }
+    }
+    return *q;
+}
+
+QVariant RowWriter::insert(Connection& connection, const std::vector<Column>& columns)
+{
+    const SqlDialect& d = connection.dialect();
+    QStringList names;
+    for (const Column& c : columns)
+        names << c.name;
+    QSqlQuery& q = prepared(connection, d.insertReturningId(m_table, names, m_key));
+    for (size_t k = 0; k < columns.size(); ++k)
+        q.bindValue(int(k), columns[k].value);
+    if (!q.exec())
+        throw connection.translate(q.lastError());
+    QVariant id;
+    if (q.next())
+        id = q.value(0);
+    q.finish();
+    return id;
+}
+
+void RowWriter::update(Connection& connection, const QVariant& key, const std::vector<Column>& columns,
+                       const std::function<QString()>& conflictMessage)
+{
+    if (columns.empty())
+        return;
+    const SqlDialect& d = connection.dialect();
+    QStringList assignments, conditions;
+    conditions << d.quoteIdentifier(m_key) + QStringLiteral(" = ?");
+    std::vector<const QVariant*> checked;   // values bound in the condition, in order
+    for (const Column& c : columns) {
+        const QString column = d.quoteIdentifier(c.name);
+        assignments << column + QStringLiteral(" = ?");
+        // The column still holds its value as read, or already holds the
+        // value being written (two workstations making the same change lose
+        // nothing).
+        const QString asRead = d.sameValueCondition(column, c.asRead.isNull());
+        const QString already = d.sameValueCondition(column, c.value.isNull());
+        conditions << u'(' + asRead + QStringLiteral(" OR ") + already + u')';
+        if (asRead.contains(u'?'))
+            checked.push_back(&c.asRead);
+        if (already.contains(u'?'))
+            checked.push_back(&c.value);
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(d.quoteIdentifier(m_table), assignments.join(u", "), conditions.join(u" AND "));
+    QSqlQuery& q = prepared(connection, sql);
+    int k = 0;
+    for (const Column& c : columns)
+        q.bindValue(k++, c.value);
+    q.bindValue(k++, key);
+    for (const QVariant* v : checked)
+        q.bindValue(k++, *v);
+    if (!q.exec())
+        throw connection.translate(q.lastError());
+    const int affected = q.numRowsAffected();
+    q.finish();
+    if (affected == 1)
+        return;
+    if (affected == 0 && rowExists(connection, key))
+        throw UpdateConflict(conflictMessage ? conflictMessage() : defaultConflictMessage());
+    throw DbError(msg::rowNotFound(affected));
+}
+
+bool RowWriter::rowExists(Connection& connection, const QVariant& key)
+{
+    const SqlDialect& d = connection.dialect();
+    QSqlQuery& q = prepared(connection, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                                            .arg(d.quoteIdentifier(m_table), d.quoteIdentifier(m_key)));
+    q.bindValue(0, key);
+    if (!q.exec())
+        throw connection.translate(q.lastError());
+    const bool found = q.next() && q.value(0).toLongLong() > 0;
+    q.finish();
+    return found;
+}
+
+void RowWriter::remove(Connection& connection, const QVariant& key)
+{
+    const SqlDialect& d = connection.dialect();
+    QSqlQuery& q = prepared(connection, QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                                            .arg(d.quoteIdentifier(m_table), d.quoteIdentifier(m_key)));
+    q.bindValue(0, key);
+    if (!q.exec())
+        throw connection.translate(q.lastError());
+    const int affected = q.numRowsAffected();
+    q.finish();
+    if (affected != 1)
+        throw DbError(msg::rowNotFound(affected));
+}
+
+} // namespace db
