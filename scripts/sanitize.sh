@@ -2,8 +2,8 @@
 # Builds the whole program and its tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-asan (gcc), then runs every test as
 # scripts/test.sh does; any undefined behaviour stops the test that meets it.
-# Leaks are not reported by default, as Qt keeps some allocations until the
-# process ends: set ASAN_OPTIONS=detect_leaks=1 to see them.
+# Leak detection is off by default, so that memory Qt keeps until the process
+# ends is never taken for a fault: ASAN_OPTIONS=detect_leaks=1 turns it on.
 # Extra arguments go to CTest, e.g. scripts/sanitize.sh -R tst_report.
 # It takes a long time: run it niced on a shared machine (nice -n 10 ...).
 set -euo pipefail
