@@ -62,6 +62,7 @@ public:
     {
         saveFileTitles << title;
         return saveFileAnswer;
+    }
     bool askPassword(const QString& question, QString& password) override
     {
         passwordQuestions << question;
