@@ -406,6 +406,20 @@ void Dataset::setCurrentValue(int index, const QVariant& value)
         emit rowChanged(m_current);
 }
 
+std::unique_ptr<StatementReader> Dataset::readStatementAgain() const
+{
+    checkActive();
+    return std::make_unique<StatementReader>(*requireOpenConnection(), selectStatement(), readOnlyStatement(),
+                                             rowCap());
+}
+
+QVariant Dataset::convertedValue(int fieldIndex, const QVariant& driverValue) const
+{
+    if (fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
+        return QVariant();
+    return typed(fieldIndex, driverValue);
+}
+
 QVariant Dataset::valueAt(int position, int fieldIndex) const
 {
     if (position < 0 || position >= int(m_shown.size()) || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))

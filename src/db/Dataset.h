@@ -18,6 +18,7 @@ class Field;
 class LocateIndex;
 class RowFilter;
 class SqlDialect;
+class StatementReader;
 
 using Row = QVector<QVariant>;
 
@@ -137,6 +138,15 @@ public:
     // ---- row access for views (no cursor move)
     QVariant valueAt(int position, int fieldIndex) const;
     int currentPosition() const { return m_current; }
+
+    // ---- reading the statement again, forward, without keeping its rows
+    // (a printed report). The dataset must be open: its fields say how the
+    // rows read; its own rows and current row are untouched. Same cap as
+    // the dataset's. Throws DbError.
+    std::unique_ptr<StatementReader> readStatementAgain() const;
+    // A value as a StatementReader gives it, converted as the dataset
+    // converts the values of field `fieldIndex`.
+    QVariant convertedValue(int fieldIndex, const QVariant& driverValue) const;
 
     // Value of field `index` of the current row (edit buffer while editing,
     // the row under test while filtering). Used by Field.

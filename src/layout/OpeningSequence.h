@@ -1,4 +1,6 @@
 #pragma once
+#include "report/ReportEngine.h"
+
 #include <QString>
 
 class QWidget;
@@ -6,13 +8,8 @@ class QWidget;
 namespace data {
 class TDataRep;
 }
-namespace db {
-class Dataset;
-}
 
 namespace layout {
-
-class GridReport;
 
 // What the opening sequence does with the definition once it is loaded.
 enum class OpenMode {
@@ -28,15 +25,10 @@ enum class OpenMode {
 // window is released when the sequence ends, also on failure. Nothing
 // happens when the catalogue is closed or at end of data. `pdfPath` is the
 // file the Pdf mode writes; the other modes ignore it. Errors are thrown to
-// the caller.
+// the caller. Print and Pdf read the rows from the database as they print
+// them, holding none; `pdfProgress` follows the Pdf mode's pages and rows and
+// stops it by returning false (nothing is written then).
 void openReport(data::TDataRep& dataRep, OpenMode mode, QWidget* parent = nullptr,
-                const QString& pdfPath = {});
-
-// Writes the report `gridPrint` holds now (its settings and printed columns)
-// over the rows of `rows` to the PDF file `path`, whole or not at all: the
-// pages go to a temporary file beside it, which replaces `path` only once
-// complete. An unwritable file or a report fault raises a common::Error in
-// French and leaves `path` as it was.
-void writeReportPdf(const GridReport& gridPrint, db::Dataset* rows, const QString& path);
+                const QString& pdfPath = {}, const report::ReportEngine::Progress& pdfProgress = {});
 
 } // namespace layout
