@@ -301,11 +301,7 @@ void PreviewWindow::exportPdf()
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    m_engine.exportPdf(path);
+    exportPdfWithProgress(m_engine, path, this);
 }
 
 void showPreview(ReportEngine& engine, QWidget* parent)
@@ -320,20 +316,55 @@ bool printWithProgress(ReportEngine& engine, QPrinter& printer, QWidget* parent)
     engine.prepare();
     if (!engine.settings().options.showProgress)
         return engine.printTo(printer);
-    QProgressDialog progress(QStringLiteral("Impression du rapport en cours…"), QStringLiteral("Annuler"), 0, 0,
-                             parent);
-    progress.setWindowTitle(QStringLiteral("Impression"));
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(300);
-    return engine.printTo(printer, [&](int pages, qint64 rows, qint64 total) {
-        if (total > 0) {
-            progress.setMaximum(int(std::min<qint64>(total, INT_MAX)));
-            progress.setValue(int(std::min<qint64>(rows, INT_MAX)));
-        }
-        progress.setLabelText(QStringLiteral("Impression du rapport en cours… page %1").arg(pages));
-        QApplication::processEvents();
-        return !progress.wasCanceled();
-    });
+    ProgressDialog progress(QStringLiteral("Impression"), QStringLiteral("Impression du rapport en cours"),
+                            parent);
+    return engine.printTo(printer, progress.follower());
+}
+
+bool exportPdfWithProgress(ReportEngine& engine, const QString& path, QWidget* parent)
+{
+    engine.prepare();
+    ProgressDialog progress(QStringLiteral("Export PDF"), QStringLiteral("Export du rapport en PDF en cours"),
+                            parent);
+    return engine.exportPdf(path, progress.follower());
+}
+
+ProgressDialog::ProgressDialog(const QString& title, const QString& doing, QWidget* parent)
+    : m_doing(doing), m_dialog(std::make_unique<QProgressDialog>(doing + u'…', QStringLiteral("Annuler"), 0, 0,
+                                                                  parent))
+{
+    m_dialog->setObjectName(QStringLiteral("ReportProgress"));
+    m_dialog->setWindowTitle(title);
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_dialog->setAutoReset(false);
+    m_dialog->setAutoClose(false);
+    // Shown only when the work lasts; a short report never flashes it.
+    m_dialog->setMinimumDuration(300);
+    m_dialog->setValue(0);
+}
+
+ProgressDialog::~ProgressDialog() = default;
+
+bool ProgressDialog::update(int pages, qint64 rows, qint64 total)
+{
+    if (total > 0) {
+        m_dialog->setMaximum(int(std::min<qint64>(total, INT_MAX)));
+        m_dialog->setValue(int(std::min<qint64>(std::min(rows, total), INT_MAX)));
+    }
+    m_dialog->setLabelText(total >= 0 ? QStringLiteral("%1… page %2, %3 lignes sur %4")
+                                            .arg(m_doing)
+                                            .arg(pages)
+                                            .arg(rows)
+                                            .arg(total)
+                                      : QStringLiteral("%1… page %2, %3 lignes").arg(m_doing).arg(pages).arg(rows));
+    // A page takes a few milliseconds: "Annuler" is seen well within 100 ms.
+    QApplication::processEvents();
+    return !m_dialog->wasCanceled();
+}
+
+ReportEngine::Progress ProgressDialog::follower()
+{
+    return [this](int pages, qint64 rows, qint64 total) { return update(pages, rows, total); };
 }
 
 } // namespace report

@@ -18,6 +18,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -251,16 +252,31 @@ bool ReportEngine::exportPdf(const QString& path, const Progress& progress)
 {
     prepare();  // report faults first, before any file is touched
     common::refuseProtectedFile(path);   // never over the open database or its journals
+    auto unwritable = [&] {
+        return common::Error(QStringLiteral("Impossible d'écrire le fichier %1 : choisissez un dossier qui "
+                                            "existe et où vous avez le droit d'écrire.")
+                                 .arg(QDir::toNativeSeparators(path)));
+    };
+    // The pages go to a temporary file beside the target, which replaces it
+    // only once complete: a failure or a stop leaves an existing file as it
+    // was and no new one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw unwritable();
+    bool done = false;
     {
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly))
-            throw common::Error(QStringLiteral("Impossible d'écrire le fichier %1")
-                                    .arg(QDir::toNativeSeparators(path)));
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Tabulon"));
+        writer.setTitle(m_settings.title);
+        done = paintTo(writer, progress);
     }
-    QPdfWriter writer(path);
-    writer.setCreator(QStringLiteral("Tabulon"));
-    writer.setTitle(m_settings.title);
-    return paintTo(writer, progress);
+    if (!done) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+        throw unwritable();
+    return true;
 }
 
 } // namespace report

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPdfWriter>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -70,6 +72,7 @@ private slots:
     void printingReadsTheStatementOnce();
     void stoppedExportLeavesNoFile_data();
     void stoppedExportLeavesNoFile();
+    void previewExportCancelledFromProgress();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -300,6 +303,46 @@ void TestLargeReport::stoppedExportLeavesNoFile()
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), QByteArray("avant"));
     }
+}
+
+// "Annuler" in the progress dialog of the preview's PDF export stops it and
+// no file is left, not even a temporary one.
+void TestLargeReport::previewExportCancelledFromProgress()
+{
+    if (!createSales(fixtures::Backend::Sqlite))
+        return;
+    addDefinition(QString(), false);
+    auto form = openForm(true);
+    const QString path = m_dir->path() + QStringLiteral("/export/ventes.pdf");
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    m_dialogs->saveFileAnswer = path;
+    QString label;
+    bool clicked = false;
+    m_dialogs->onModal = [&](QDialog& preview) {
+        QTimer canceller;
+        canceller.setInterval(0);
+        QObject::connect(&canceller, &QTimer::timeout, [&] {
+            if (auto* progress = preview.findChild<QProgressDialog*>(QStringLiteral("ReportProgress"))) {
+                label = progress->labelText();
+                progress->cancel();
+            }
+        });
+        canceller.start();
+        auto* pdf = preview.findChild<QToolButton*>(QStringLiteral("BtnExportPdf"));
+        if (pdf) {
+            pdf->click();
+            clicked = true;
+        }
+        return int(QDialog::Rejected);
+    };
+    form->BtnPreviewClick(form->BtnPreview);
+
+    QVERIFY(clicked);
+    // Pages and rows done, out of the rows in all.
+    QVERIFY2(label.contains(QStringLiteral("lignes sur %1").arg(RowCount)), qPrintable(label));
+    QVERIFY2(label.startsWith(QStringLiteral("Export du rapport en PDF en cours… page 1,")), qPrintable(label));
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList());
+    QCOMPARE(m_dialogs->errors, QStringList());
 }
 
 QTEST_MAIN(TestLargeReport)

@@ -543,7 +543,9 @@ void TestPreview::mainWindowEntries_data()
 
     QTest::newRow("modify") << "BtnModif" << false;
     QTest::newRow("preview") << "BtnPreview" << true;
-    QTest::newRow("print") << "btnPrint" << true;
+    // Printing reads the rows from the database as it prints them: the
+    // window's query keeps only its first rows.
+    QTest::newRow("print") << "btnPrint" << false;
 }
 
 void TestPreview::mainWindowEntries()
