@@ -134,7 +134,7 @@ void Dataset::load()
     Connection* connection = requireOpenConnection();
     auto fetcher = std::make_unique<Fetcher>();
     fetcher->reader = std::make_unique<StatementReader>(*connection, selectStatement(), readOnlyStatement(),
-                                                        rowCap());
+                                                        rowCap(), selectValues());
     std::vector<FieldDef> defs = std::move(fetcher->reader->fields());
     prepareFields(defs);
     for (const FieldDef& declared : m_declared) {
@@ -410,7 +410,7 @@ std::unique_ptr<StatementReader> Dataset::readStatementAgain() const
 {
     checkActive();
     return std::make_unique<StatementReader>(*requireOpenConnection(), selectStatement(), readOnlyStatement(),
-                                             rowCap());
+                                             rowCap(), selectValues());
 }
 
 QVariant Dataset::convertedValue(int fieldIndex, const QVariant& driverValue) const

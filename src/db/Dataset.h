@@ -172,6 +172,8 @@ protected:
     // True when selectStatement() comes from the user and must be a single
     // statement that changes nothing (StatementGuard).
     virtual bool readOnlyStatement() const { return false; }
+    // Values bound in order to the "?" placeholders of selectStatement().
+    virtual QVariantList selectValues() const { return {}; }
     virtual bool canModify() const { return false; }
     // Writes a new row; returns the generated ID (or a null QVariant).
     virtual QVariant writeInsert(const Row& values, const std::vector<bool>& changed);

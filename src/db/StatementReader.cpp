@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/ErrorTranslator.h"
 #include "db/SqlDialect.h"
 #include "db/StatementGuard.h"
 
@@ -25,7 +26,8 @@ bool needsConversion(FieldType type)
     }
 }
 
-StatementReader::StatementReader(Connection& connection, const QString& statement, bool userStatement, int cap)
+StatementReader::StatementReader(Connection& connection, const QString& statement, bool userStatement, int cap,
+                                 const QVariantList& values)
     : m_connection(connection), m_query(connection.database()), m_cap(cap)
 {
     const SqlDialect& d = connection.dialect();
@@ -36,7 +38,16 @@ StatementReader::StatementReader(Connection& connection, const QString& statemen
     context.server = connection.settings().server;
     context.database = connection.settings().database;
     context.userText = statement;
-    StatementGuard::exec(m_query, connection.database(), d, d.rewrite(statement), userStatement, context);
+    if (values.isEmpty() || userStatement) {
+        StatementGuard::exec(m_query, connection.database(), d, d.rewrite(statement), userStatement, context);
+    } else {
+        if (!m_query.prepare(d.rewrite(statement)))
+            throw ErrorTranslator::translate(d, m_query.lastError(), context);
+        for (const QVariant& value : values)
+            m_query.addBindValue(value);
+        if (!m_query.exec())
+            throw ErrorTranslator::translate(d, m_query.lastError(), context);
+    }
     d.describeColumns(connection.database(), m_query.record(), m_fields);
 }
 

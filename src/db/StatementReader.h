@@ -2,6 +2,7 @@
 #include "db/Field.h"
 
 #include <QSqlQuery>
+#include <QList>
 #include <QVariant>
 #include <vector>
 
@@ -19,7 +20,10 @@ class Connection;
 // last one kept is read only to tell whether rows were left out.
 class StatementReader {
 public:
-    StatementReader(Connection& connection, const QString& statement, bool userStatement, int cap = -1);
+    // `values` are bound in order to the statement's "?" placeholders (never
+    // with a user's statement, which has none of ours).
+    StatementReader(Connection& connection, const QString& statement, bool userStatement, int cap = -1,
+                    const QVariantList& values = {});
     StatementReader(const StatementReader&) = delete;
     StatementReader& operator=(const StatementReader&) = delete;
 
