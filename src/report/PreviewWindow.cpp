@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,7 +33,12 @@ namespace report {
 namespace {
 
 constexpr int kThumbWidth = 110;  // px
-constexpr int kPagesPerTick = 25; // pages counted per idle step
+// Pages are counted in slices of the event loop, each at most this long,
+// so the window answers while a long report is counted.
+constexpr qint64 kSliceNs = 15'000'000;
+// The thumbnail list takes the pages counted so far at most this often
+// while counting goes on: each addition lays the whole list out again.
+constexpr qint64 kThumbSyncNs = 250'000'000;
 
 QToolButton* button(QWidget* parent, const QString& text, const QString& objectName)
 {
@@ -123,6 +129,7 @@ void PreviewWindow::buildUi()
     m_thumbs->setFlow(QListView::TopToBottom);
     m_thumbs->setWrapping(false);
     m_thumbs->setMovement(QListView::Static);
+    m_thumbs->setUniformItemSizes(true);
     m_thumbs->setIconSize(QSize(kThumbWidth, int(kThumbWidth * 1.42)));
     m_thumbs->setFixedWidth(kThumbWidth + 40);
     m_thumbs->setVisible(m_engine.settings().preview.showThumbs);
@@ -223,6 +230,8 @@ void PreviewWindow::resizeEvent(QResizeEvent* event)
 void PreviewWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Thumbnails wait for the list to be seen; it is laid out by then.
+    QTimer::singleShot(0, this, [this] { common::runGuarded([this] { renderVisibleThumbnails(); }); });
     if (m_zoom != Zoom::Actual)
         setZoom(m_zoom);
 }
@@ -234,9 +243,18 @@ void PreviewWindow::lastPage() { showPage(m_engine.pages().pageCount() - 1); }
 
 void PreviewWindow::paginateSome()
 {
-    if (m_engine.pages().paginate(kPagesPerTick))
+    QElapsedTimer slice;
+    slice.start();
+    bool complete = false;
+    do
+        complete = m_engine.pages().paginate(1);
+    while (!complete && slice.nsecsElapsed() < kSliceNs);
+    if (complete)
         m_paginator->stop();
-    syncThumbnails();
+    if (complete || !m_thumbSync.isValid() || m_thumbSync.nsecsElapsed() >= kThumbSyncNs) {
+        m_thumbSync.start();
+        syncThumbnails();
+    }
     updateCaption();
 }
 
@@ -254,15 +272,28 @@ void PreviewWindow::syncThumbnails()
     renderVisibleThumbnails();
 }
 
-// Thumbnails are painted only for the pages the list shows.
+// Thumbnails are painted only for the pages the list shows, and only once
+// the list is on screen. The list runs top to bottom: the first item in view
+// is found by halving, so the cost does not grow with the page count.
 void PreviewWindow::renderVisibleThumbnails()
 {
-    if (!m_thumbs->isVisible() && !m_engine.settings().preview.showThumbs)
+    if (!m_thumbs->isVisible() || m_thumbs->count() == 0)
         return;
     const QRect visible = m_thumbs->viewport()->rect();
-    for (int i = 0; i < m_thumbs->count(); ++i) {
+    int low = 0, high = m_thumbs->count() - 1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (m_thumbs->visualItemRect(m_thumbs->item(middle)).bottom() < visible.top())
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    for (int i = low; i < m_thumbs->count(); ++i) {
         QListWidgetItem* item = m_thumbs->item(i);
-        if (item->data(Qt::UserRole).toBool() || !m_thumbs->visualItemRect(item).intersects(visible))
+        const QRect rect = m_thumbs->visualItemRect(item);
+        if (rect.top() > visible.bottom())
+            break;
+        if (item->data(Qt::UserRole).toBool() || !rect.intersects(visible))
             continue;
         auto page = m_engine.pages().page(i);
         if (!page)

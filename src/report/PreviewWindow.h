@@ -2,6 +2,7 @@
 #include "report/ReportEngine.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <functional>
 #include <memory>
 
@@ -71,6 +72,7 @@ private:
     PageView* m_view = nullptr;
     QScrollArea* m_scroll = nullptr;
     QListWidget* m_thumbs = nullptr;
+    QElapsedTimer m_thumbSync;   // since the thumbnail list last took the counted pages
     QSpinBox* m_pageBox = nullptr;
     QLabel* m_caption = nullptr;
     QTimer* m_paginator = nullptr;

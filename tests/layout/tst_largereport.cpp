@@ -9,6 +9,7 @@
 #include "db/Query.h"
 #include "db/Table.h"
 #include "report/Page.h"
+#include "report/PreviewWindow.h"
 #include "report/ReportEngine.h"
 #include "support/DbFixtures.h"
 #include "support/ScriptedDialogs.h"
@@ -20,6 +21,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <QListWidget>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -73,6 +75,7 @@ private slots:
     void stoppedExportLeavesNoFile_data();
     void stoppedExportLeavesNoFile();
     void previewExportCancelledFromProgress();
+    void thumbnailsPaintedOnlyWhenSeen();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -81,7 +84,7 @@ private:
     std::unique_ptr<data::TDataRep> m_dataRep;
 
     // Creates the database with the sales and their dictionary entries.
-    bool createSales(fixtures::Backend backend);
+    bool createSales(fixtures::Backend backend, int rows = RowCount);
     void addDefinition(const QString& expression, bool newPage);
     // A layout window with the definition loaded, as the opening sequence
     // leaves it: every row held, or only the first ones.
@@ -104,7 +107,7 @@ void TestLargeReport::cleanup()
     common::setScreenOverride(0, 0);
 }
 
-bool TestLargeReport::createSales(fixtures::Backend backend)
+bool TestLargeReport::createSales(fixtures::Backend backend, int rows)
 {
     m_db = std::make_unique<fixtures::TempDatabase>(backend);
     const bool pg = backend == fixtures::Backend::Postgres;
@@ -112,15 +115,15 @@ bool TestLargeReport::createSales(fixtures::Backend backend)
     const QString values = QStringLiteral(
         "SELECT CASE i * 3 / %1 WHEN 0 THEN 'Lyon' WHEN 1 THEN 'Nantes' ELSE 'Paris' END, "
         "i * 1.25, i % 7, %2, CASE WHEN i % 11 = 0 THEN NULL ELSE 'note ' || i END ")
-                               .arg(RowCount)
+                               .arg(rows)
                                .arg(pg ? QStringLiteral("DATE '2024-01-01' + i")
                                        : QStringLiteral("date('2024-01-01', '+' || i || ' days')"));
     const QString insert =
-        pg ? QStringLiteral("INSERT INTO Ventes %1 FROM generate_series(0, %2) AS n(i)").arg(values).arg(RowCount - 1)
+        pg ? QStringLiteral("INSERT INTO Ventes %1 FROM generate_series(0, %2) AS n(i)").arg(values).arg(rows - 1)
            : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
                             "INSERT INTO Ventes %1 FROM n")
                  .arg(values)
-                 .arg(RowCount - 1);
+                 .arg(rows - 1);
     const QStringList setup{
         QStringLiteral("CREATE TABLE Ventes (Ville VARCHAR(20), Montant DECIMAL(10,2), Qte INTEGER, Jour DATE, "
                        "Note VARCHAR(30))"),
@@ -343,6 +346,47 @@ void TestLargeReport::previewExportCancelledFromProgress()
     QVERIFY2(label.startsWith(QStringLiteral("Export du rapport en PDF en cours… page 1,")), qPrintable(label));
     QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList());
     QCOMPARE(m_dialogs->errors, QStringList());
+}
+
+// The preview counts its pages from the event loop; a thumbnail is painted
+// only once the list shows it: none while the window is hidden, then the
+// ones in view, not the hundreds below.
+void TestLargeReport::thumbnailsPaintedOnlyWhenSeen()
+{
+    if (!createSales(fixtures::Backend::Sqlite, 4000))
+        return;
+    addDefinition(QString(), false);
+    auto form = openForm(true);
+    int paintedHidden = -1, paintedShown = -1, thumbnails = 0;
+    bool counted = false;
+    auto painted = [](const QListWidget& list) {
+        int n = 0;
+        for (int i = 0; i < list.count(); ++i)
+            n += list.item(i)->data(Qt::UserRole).toBool() ? 1 : 0;
+        return n;
+    };
+    m_dialogs->onModal = [&](QDialog& preview) {
+        auto* list = preview.findChild<QListWidget*>(QStringLiteral("Thumbnails"));
+        if (!list)
+            return int(QDialog::Rejected);
+        auto* window = qobject_cast<report::PreviewWindow*>(&preview);
+        // Counted while hidden: every page gets its place, none is painted.
+        counted = QTest::qWaitFor([&] { return !window->pageCaption().endsWith(u'…'); }, 10000);
+        thumbnails = list->count();
+        paintedHidden = painted(*list);
+        preview.resize(600, 500);
+        preview.show();
+        QTest::qWait(50);
+        paintedShown = painted(*list);
+        preview.hide();
+        return int(QDialog::Rejected);
+    };
+    form->BtnPreviewClick(form->BtnPreview);
+
+    QVERIFY(counted);
+    QVERIFY2(thumbnails > 20, qPrintable(QString::number(thumbnails)));
+    QCOMPARE(paintedHidden, 0);
+    QVERIFY2(paintedShown >= 1 && paintedShown <= 6, qPrintable(QString::number(paintedShown)));
 }
 
 QTEST_MAIN(TestLargeReport)
