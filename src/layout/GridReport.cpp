@@ -1,4 +1,5 @@
 #include "layout/GridReport.h"
+#include "layout/CompactRowSource.h"
 #include "layout/DatasetRowSource.h"
 #include "layout/StatementRowSource.h"
 
@@ -128,14 +129,20 @@ QVector<report::ReportColumn> GridReport::reportColumns() const
     return columns;
 }
 
-report::ReportEngine& GridReport::newEngine(bool stream)
+report::ReportEngine& GridReport::newEngine(bool stream, bool keep)
 {
     // The previous run's engine reads the previous row source: drop it first.
     m_engine.reset();
-    if (!stream)
+    if (!stream) {
         m_rows = std::make_unique<DatasetRowSource>(m_dataset);
-    else if (!m_rowsCounted || !m_rows)
+    } else if (keep) {
+        auto rows = std::make_unique<CompactRowSource>(m_dataset);
+        if (m_rowsCounted)
+            rows->setRowCount(m_streamedCount);
+        m_rows = std::move(rows);
+    } else if (!m_rowsCounted || !m_rows) {
         m_rows = std::make_unique<StatementRowSource>(m_dataset);
+    }
     m_rowsCounted = false;
     m_engine = std::make_unique<report::ReportEngine>();
     m_engine->setSettings(settings);
@@ -146,7 +153,7 @@ report::ReportEngine& GridReport::newEngine(bool stream)
 
 void GridReport::Preview(QWidget* parent)
 {
-    report::showPreview(newEngine(false), parent);
+    report::showPreview(newEngine(streamRows, true), parent);
 }
 
 void GridReport::Print(QWidget* parent)
@@ -155,7 +162,7 @@ void GridReport::Print(QWidget* parent)
     p.setColorMode(QPrinter::GrayScale);
     // The job's name in the print queue.
     p.setDocName(settings.title.isEmpty() ? QStringLiteral("Tabulon") : settings.title);
-    report::printWithProgress(newEngine(streamRows), p, parent);
+    report::printWithProgress(newEngine(streamRows, false), p, parent);
 }
 
 qint64 GridReport::countStreamedRows(bool* leftOut)
@@ -165,12 +172,13 @@ qint64 GridReport::countStreamedRows(bool* leftOut)
     const qint64 count = source->countRows(leftOut);
     m_rows = std::move(source);
     m_rowsCounted = true;
+    m_streamedCount = count;
     return count;
 }
 
 bool GridReport::ExportPdf(const QString& path, const report::ReportEngine::Progress& progress)
 {
-    report::ReportEngine& engine = newEngine(streamRows);
+    report::ReportEngine& engine = newEngine(streamRows, false);
     engine.prepare();   // report faults first, before any file is touched
 
     // QSaveFile writes beside the target and renames over it on commit; a

@@ -53,10 +53,11 @@ public:
     // Index of the chosen printer among the system's printers; -1 for the
     // printer the print dialog set up without a list entry (a file, say).
     int printerIndex = -1;
-    // On: Print() reads the rows straight from the dataset's statement as it
-    // prints them, holding none (a report printed without showing the
-    // window); off: it prints the rows the dataset holds, as the grid shows
-    // them. Preview always reads the dataset.
+    // On (a report run without showing the window): Print() and ExportPdf()
+    // read the rows straight from the dataset's statement as they print
+    // them, holding none, and Preview() keeps the rows it has read packed,
+    // reading more as pages are asked for. Off: the rows the dataset holds,
+    // as the grid shows them.
     bool streamRows = false;
 
     // The printer Print() prints on; the print dialog sets it up.
@@ -101,13 +102,15 @@ public:
     static void setDesignBasePath(const QString& basePath);
 
 private:
-    report::ReportEngine& newEngine(bool stream);
+    // `keep`: the rows read are kept for the preview's page turning.
+    report::ReportEngine& newEngine(bool stream, bool keep);
 
     grid::DataGrid* m_grid;
     db::Dataset* m_dataset;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<report::RowSource> m_rows;
     bool m_rowsCounted = false;   // m_rows is a streaming source that knows its count
+    qint64 m_streamedCount = -1;  // what countStreamedRows() found
     std::unique_ptr<report::ReportEngine> m_engine;
 };
 

@@ -24,12 +24,12 @@ void openReport(data::TDataRep& dataRep, OpenMode mode, QWidget* parent, const Q
         return;
 
     const auto form = std::make_unique<TMainReportForm>(dataRep, parent);
-    // Printing and PDF export never show the window's grid: its query keeps
-    // only its first rows (for its fields), and the report reads the rows
-    // from the database as it prints them, holding none. The preview keeps
-    // every row to turn its pages back and forth.
-    const bool stream = mode == OpenMode::Print || mode == OpenMode::Pdf;
-    form->Query->setFetchAll(mode == OpenMode::Preview);
+    // Previewing, printing and PDF export never show the window's grid: its
+    // query keeps only its first rows (for its fields), and the report reads
+    // the rows from the database as it needs them: printing holds none, the
+    // preview keeps those it has read, packed, to turn its pages.
+    const bool stream = mode != OpenMode::Modify;
+    form->Query->setFetchAll(false);
     form->GridPrint->streamRows = stream;
     form->TableReport->setSql(
         {QStringLiteral("Select * from ParaReportSystem where ID=")

@@ -26,7 +26,7 @@ enum class OpenMode {
 // happens when the catalogue is closed or at end of data. `pdfPath` is the
 // file the Pdf mode writes; the other modes ignore it. Errors are thrown to
 // the caller. Print and Pdf read the rows from the database as they print
-// them, holding none; `pdfProgress` follows the Pdf mode's pages and rows and
+// them, holding none, and Preview keeps them packed; `pdfProgress` follows the Pdf mode's pages and rows and
 // stops it by returning false (nothing is written then).
 void openReport(data::TDataRep& dataRep, OpenMode mode, QWidget* parent = nullptr,
                 const QString& pdfPath = {}, const report::ReportEngine::Progress& pdfProgress = {});

@@ -228,6 +228,22 @@ void TestLargeReport::streamedPagesMatchHeldRows()
     for (int i = 0; i < std::min(expected.size(), actual.size()); ++i)
         QCOMPARE(actual[i], expected[i]);
     QCOMPARE(actual.size(), expected.size());
+
+    // The preview of a window that holds its first rows only keeps the rows
+    // packed: the same pages, turned back and forth.
+    auto packed = openForm(false, rowLimit);
+    packed->GridPrint->streamRows = true;
+    layout::copyLayoutToGridPrint(*packed);
+    packed->GridPrint->Preview(nullptr);
+    report::ReportEngine& previewed = *packed->GridPrint->lastEngine();
+    const int last = previewed.pageCount() - 1;
+    QCOMPARE(previewed.page(last)->endRow, qint64(printed));
+    QVERIFY(previewed.page(0));
+    const QStringList turned = describePages(previewed);
+    for (int i = 0; i < std::min(expected.size(), turned.size()); ++i)
+        QCOMPARE(turned[i], expected[i]);
+    QCOMPARE(turned.size(), expected.size());
+    QVERIFY(packed->Query->recordCount() <= db::Dataset::ChunkSize);
 }
 
 void TestLargeReport::printingReadsTheStatementOnce()
