@@ -16,11 +16,12 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "db/Table.h"
-#include "layout/DatasetRowSource.h"
+#include "layout/CompactRowSource.h"
 #include "layout/GridReport.h"
 #include "layout/LayoutGlobals.h"
 #include "layout/MainReport.h"
 #include "report/PageModel.h"
+#include "report/PreviewWindow.h"
 #include "report/ReportEngine.h"
 #include "DbFixtures.h"
 
@@ -224,23 +225,50 @@ int runOne(const QString& what, qint64 n)
         openLayout(s, false);
         std::printf("layout %lld open_ms %.1f rss_mb %.1f\n", n, ms(t), peakRssMb());
     } else if (what == QLatin1String("preview")) {
+        // As the main window's preview: the window's query holds its first
+        // rows, the preview's rows are read as pages need them and kept packed.
         Session s = connect(name);
+        const double rssBefore = peakRssMb();
         t.start();
-        openLayout(s, true);
+        openLayout(s, false);
+        s.form->GridPrint->streamRows = true;
         layout::copyLayoutToGridPrint(*s.form);
-        // The preview's rows: the ones the window's query holds.
-        layout::DatasetRowSource rows(s.form->Query);
+        layout::CompactRowSource rows(s.form->Query);
+        rows.setRowCount(n);
         report::ReportEngine engine;
         engine.setSettings(s.form->GridPrint->settings);
         engine.setColumns(s.form->GridPrint->reportColumns());
         engine.setRows(&rows);
         engine.page(0);
         const double first = ms(t);
+        // The preview window counts the pages from the event loop, its
+        // thumbnails in view: the whole count, and the longest the loop waited.
+        QElapsedTimer w;
+        w.start();
+        report::PreviewWindow window(engine);
+        window.show();
+        double stall = 0;
+        while (!engine.pages().isComplete()) {
+            QElapsedTimer e;
+            e.start();
+            QApplication::processEvents();
+            stall = std::max(stall, ms(e));
+        }
+        const double windowCount = ms(w);
+        // The engine's own pagination, the rows read and kept the same way.
+        layout::CompactRowSource fresh(s.form->Query);
+        report::ReportEngine bare;
+        bare.setSettings(s.form->GridPrint->settings);
+        bare.setColumns(s.form->GridPrint->reportColumns());
+        bare.setRows(&fresh);
         QElapsedTimer c;
         c.start();
-        const int pages = engine.pageCount();
-        std::printf("preview %lld first_page_ms %.1f page_count_ms %.1f pages %d rss_mb %.1f\n", n, first, ms(c),
-                    pages, peakRssMb());
+        const int pages = bare.pageCount();
+        const double count = ms(c);
+        std::printf("preview %lld first_page_ms %.1f (incl. count pass) window_count_ms %.1f engine_count_ms %.1f "
+                    "max_stall_ms %.1f pages %d bytes_per_row %.0f rss_mb %.1f (before %.1f)\n",
+                    n, first, windowCount, count, stall, pages, double(rows.bytesHeld()) / n, peakRssMb(),
+                    rssBefore);
     } else if (what == QLatin1String("pdf")) {
         Session s = connect(name);
         const double cpu0 = cpuMs();
