@@ -543,6 +543,7 @@ private slots:
         model->insertRow(3);
         m_grid->fitRowHeights();
         QCOMPARE(v->rowHeight(0), one);
+    }
 
     // A number or a date too wide for its cell is shown whole in a smaller
     // font (down to 60 %) or as "###", never in part; a text keeps its
