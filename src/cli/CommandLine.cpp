@@ -17,8 +17,16 @@
 #include <QCommandLineParser>
 #include <QDialog>
 #include <QDir>
+#include <atomic>
+#include <csignal>
+#include <functional>
 #include <cstdio>
 #include <cstring>
+#if defined(Q_OS_WIN)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace cli {
 
@@ -32,6 +40,69 @@ void printTo(std::FILE* stream, const QString& text)
 }
 
 void printError(const QString& text) { printTo(stderr, text); }
+
+bool stderrIsTerminal()
+{
+#if defined(Q_OS_WIN)
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+// Ctrl+C during an export: the export stops at the end of the page it is on
+// and leaves no file, instead of the process dying with a temporary file
+// beside the target.
+std::atomic<bool> interrupted{false};
+
+extern "C" void onInterrupt(int)
+{
+    interrupted = true;
+}
+
+// Progress of a PDF export: one line on standard error, rewritten in place,
+// only when standard error is a terminal (a script's log gets nothing).
+class PdfProgress {
+public:
+    PdfProgress() : m_shown(stderrIsTerminal())
+    {
+        interrupted = false;
+        m_previous = std::signal(SIGINT, onInterrupt);
+    }
+    ~PdfProgress()
+    {
+        std::signal(SIGINT, m_previous);
+        if (m_drawn)
+            std::fputc('\n', stderr);
+    }
+    PdfProgress(const PdfProgress&) = delete;
+    PdfProgress& operator=(const PdfProgress&) = delete;
+
+    bool operator()(int pages, qint64 rows, qint64 total)
+    {
+        if (m_shown) {
+            const QString line =
+                total >= 0 ? QStringLiteral("\rExport PDF : page %1, %2 lignes sur %3 (Ctrl+C pour annuler)")
+                                 .arg(pages)
+                                 .arg(rows)
+                                 .arg(total)
+                           : QStringLiteral("\rExport PDF : page %1, %2 lignes (Ctrl+C pour annuler)")
+                                 .arg(pages)
+                                 .arg(rows);
+            std::fputs(line.toUtf8().constData(), stderr);
+            std::fflush(stderr);
+            m_drawn = true;
+        }
+        return !interrupted;
+    }
+
+    bool stopped() const { return interrupted; }
+
+private:
+    bool m_shown;
+    bool m_drawn = false;
+    void (*m_previous)(int) = SIG_DFL;
+};
 
 // The dialog seam of the command line: no window ever opens. Messages go to
 // standard error; every question is answered no; a password is read from
@@ -165,7 +236,12 @@ int connectAndRun(const Request& request, StderrDialogs& dialogs)
         return 1;
     }
     const int errorsBefore = dialogs.errorsShown;
-    layout::openReport(dataRep, layout::OpenMode::Pdf, nullptr, request.pdfPath);
+    PdfProgress progress;
+    layout::openReport(dataRep, layout::OpenMode::Pdf, nullptr, request.pdfPath, std::ref(progress));
+    if (progress.stopped()) {
+        printError(QStringLiteral("Export annulé : aucun fichier n'a été écrit."));
+        return 1;
+    }
     // A failure the windows would have shown and gone on from is a failure here.
     return dialogs.errorsShown == errorsBefore ? 0 : 1;
 }

@@ -7,7 +7,7 @@
 #include "db/RowFilter.h"
 #include "db/RowWriter.h"
 #include "db/SqlDialect.h"
-#include "db/StatementGuard.h"
+#include "db/StatementReader.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -20,11 +20,7 @@ namespace db {
 
 // The open statement of a dataset that still has rows to fetch.
 struct Dataset::Fetcher {
-    explicit Fetcher(const QSqlDatabase& db) : query(db) {}
-    QSqlQuery query;
-    bool done = false;
-    int cap = -1;    // rowCap() at open
-    int read = 0;    // rows read so far
+    std::unique_ptr<StatementReader> reader;
 };
 
 namespace {
@@ -66,21 +62,6 @@ bool compatible(FieldType declared, FieldType reported)
     if (d == 5 && r == 1)   // dates kept as text
         return true;
     return false;
-}
-
-bool needsConversion(FieldType t)
-{
-    switch (t) {
-    case FieldType::Boolean:
-    case FieldType::DateTime:
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::Float:
-    case FieldType::Decimal:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -152,23 +133,10 @@ void Dataset::open()
 void Dataset::load()
 {
     Connection* connection = requireOpenConnection();
-    const SqlDialect& d = connection->dialect();
-    auto fetcher = std::make_unique<Fetcher>(connection->database());
-    fetcher->query.setForwardOnly(true);
-    {
-        const QString statement = selectStatement();
-        const bool user = readOnlyStatement();
-        ErrorContext context;
-        context.site = user ? ErrorContext::Site::UserStatement : ErrorContext::Site::Statement;
-        context.server = connection->settings().server;
-        context.database = connection->settings().database;
-        context.userText = statement;
-        StatementGuard::exec(fetcher->query, connection->database(), d, d.rewrite(statement), user, context);
-    }
-
-    const QSqlRecord record = fetcher->query.record();
-    std::vector<FieldDef> defs;
-    d.describeColumns(connection->database(), record, defs);
+    auto fetcher = std::make_unique<Fetcher>();
+    fetcher->reader = std::make_unique<StatementReader>(*connection, selectStatement(), readOnlyStatement(),
+                                                        rowCap(), selectValues());
+    std::vector<FieldDef> defs = std::move(fetcher->reader->fields());
     prepareFields(defs);
     for (const FieldDef& declared : m_declared) {
         auto it = std::find_if(defs.begin(), defs.end(), [&](const FieldDef& f) {
@@ -204,7 +172,6 @@ void Dataset::load()
     m_shown.clear();
     invalidateIndexes();
     m_fetcher = std::move(fetcher);
-    m_fetcher->cap = rowCap();
     m_capLeftRowsOut = false;
     // Sorting needs every row; so does fetching all.
     if (m_fetchAll || !m_sortFields.empty())
@@ -218,40 +185,28 @@ void Dataset::load()
 
 void Dataset::fetchRows(int count)
 {
-    if (!m_fetcher || m_fetcher->done)
+    if (!m_fetcher)
         return;
-    QSqlQuery& q = m_fetcher->query;
+    StatementReader& reader = *m_fetcher->reader;
     const int columns = int(m_fields.size());
     const size_t firstShown = m_shown.size();
     int fetched = 0;
     while (count < 0 || fetched < count) {
-        if (m_fetcher->cap >= 0 && m_fetcher->read >= m_fetcher->cap) {
-            // The row past the cap only tells that rows were left out.
-            m_capLeftRowsOut = q.next();
-            if (!m_capLeftRowsOut && q.lastError().isValid())
-                throw DbError::fromSql(q.lastError());
-            m_fetcher->done = true;
-            break;
-        }
-        if (!q.next()) {
-            if (q.lastError().isValid())
-                throw requireOpenConnection()->translate(q.lastError());
-            m_fetcher->done = true;
+        if (!reader.next()) {
+            m_capLeftRowsOut = reader.rowsLeftOut();
+            m_fetcher.reset();
             break;
         }
         Row row(columns);
         for (int i = 0; i < columns; ++i)
-            row[i] = q.value(i);
+            row[i] = reader.value(i);
         const int rowNumber = int(m_rows.size());
         m_rows.push_back(std::move(row));
         m_deleted.push_back(0);
         if (!m_filtered || passes(m_rows.back()))
             m_shown.push_back(rowNumber);
         ++fetched;
-        ++m_fetcher->read;
     }
-    if (m_fetcher->done)
-        m_fetcher.reset();
     if (!m_sortFields.empty() && firstShown == 0)
         sortShown();
     m_posDirty = true;
@@ -261,7 +216,7 @@ void Dataset::fetchRows(int count)
 
 bool Dataset::hasMoreRows() const
 {
-    return m_fetcher && !m_fetcher->done;
+    return m_fetcher != nullptr;
 }
 
 void Dataset::fetchRemaining()
@@ -451,6 +406,20 @@ void Dataset::setCurrentValue(int index, const QVariant& value)
     m_modified = true;
     if (emitting() && m_current >= 0)
         emit rowChanged(m_current);
+}
+
+std::unique_ptr<StatementReader> Dataset::readStatementAgain() const
+{
+    checkActive();
+    return std::make_unique<StatementReader>(*requireOpenConnection(), selectStatement(), readOnlyStatement(),
+                                             rowCap(), selectValues());
+}
+
+QVariant Dataset::convertedValue(int fieldIndex, const QVariant& driverValue) const
+{
+    if (fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
+        return QVariant();
+    return typed(fieldIndex, driverValue);
 }
 
 QVariant Dataset::valueAt(int position, int fieldIndex) const

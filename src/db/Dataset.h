@@ -18,6 +18,7 @@ class Field;
 class LocateIndex;
 class RowFilter;
 class SqlDialect;
+class StatementReader;
 
 using Row = QVector<QVariant>;
 
@@ -157,6 +158,15 @@ public:
     QVariant valueAt(int position, int fieldIndex) const;
     int currentPosition() const { return m_current; }
 
+    // ---- reading the statement again, forward, without keeping its rows
+    // (a printed report). The dataset must be open: its fields say how the
+    // rows read; its own rows and current row are untouched. Same cap as
+    // the dataset's. Throws DbError.
+    std::unique_ptr<StatementReader> readStatementAgain() const;
+    // A value as a StatementReader gives it, converted as the dataset
+    // converts the values of field `fieldIndex`.
+    QVariant convertedValue(int fieldIndex, const QVariant& driverValue) const;
+
     // Value of field `index` of the current row (edit buffer while editing,
     // the row under test while filtering). Used by Field.
     QVariant currentValue(int index) const;
@@ -181,6 +191,8 @@ protected:
     // True when selectStatement() comes from the user and must be a single
     // statement that changes nothing (StatementGuard).
     virtual bool readOnlyStatement() const { return false; }
+    // Values bound in order to the "?" placeholders of selectStatement().
+    virtual QVariantList selectValues() const { return {}; }
     virtual bool canModify() const { return false; }
     // Writes a new row; returns the generated ID (or a null QVariant).
     virtual QVariant writeInsert(const Row& values, const std::vector<bool>& changed);

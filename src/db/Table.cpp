@@ -28,9 +28,15 @@ void Table::setTableName(const QString& name)
 
 void Table::setFilterSQL(const QString& condition)
 {
-    if (condition == m_filterSQL)
+    setFilterSQL(condition, {});
+}
+
+void Table::setFilterSQL(const QString& condition, const QVariantList& values)
+{
+    if (condition == m_filterSQL && values == m_filterValues)
         return;
     m_filterSQL = condition;
+    m_filterValues = values;
     if (isActive()) {
         close();
         open();

@@ -29,6 +29,10 @@ public:
     // reopens it with the first row current.
     const QString& filterSQL() const { return m_filterSQL; }
     void setFilterSQL(const QString& condition);
+    // The same with "?" placeholders in `condition`, bound in order to
+    // `values` (the server compares them; nothing is quoted by hand).
+    void setFilterSQL(const QString& condition, const QVariantList& values);
+    const QVariantList& filterValues() const { return m_filterValues; }
 
     // A non-empty statement replaces the read statement (lines joined by
     // "\n"); writes still go to the table.
@@ -40,6 +44,7 @@ public:
 
 protected:
     QString selectStatement() const override;
+    QVariantList selectValues() const override { return m_filterValues; }
     bool canModify() const override { return true; }
     QVariant writeInsert(const Row& values, const std::vector<bool>& changed) override;
     void writeUpdate(const Row& before, const Row& values, const std::vector<bool>& changed) override;
@@ -53,6 +58,7 @@ private:
 
     QString m_tableName;
     QString m_filterSQL;
+    QVariantList m_filterValues;
     QStringList m_sql;
     std::unique_ptr<RowWriter> m_writer;   // made at the first write
 };

@@ -163,10 +163,22 @@ SyncReport synchronise(db::Table& mpd, db::Query& schema, const data::TableList&
         // The full names of the column that each stored key stands for in
         // this run: a second column under the same key is left out.
         QHash<QString, QString> keyOwner;
+        // The schema lists a table's columns together: whether the table
+        // qualifies (a search of TableList) and its stored name are worked
+        // out once per table, not once per column.
+        QString lastTable;
+        bool lastQualifies = false;
+        QString storedTableName;
+        bool first = true;
         while (!schema.eof()) {
             const SchemaColumn c = readSchemaRow(table, column, type, length, position, scale);
-            if (qualifies(c.table, viewOnly, tables)) {
-                const QString storedTableName = storedForm(storedTable, c.table);
+            if (first || c.table != lastTable) {
+                first = false;
+                lastTable = c.table;
+                lastQualifies = qualifies(c.table, viewOnly, tables);
+                storedTableName = storedForm(storedTable, c.table);
+            }
+            if (lastQualifies) {
                 const QString storedColumnName = storedForm(storedColumn, c.column);
                 const QString fullName = c.table + u'.' + c.column;
                 const QString keyText = storedTableName + QChar(0) + storedColumnName;

@@ -1,5 +1,7 @@
 #include "layout/GridReport.h"
+#include "layout/CompactRowSource.h"
 #include "layout/DatasetRowSource.h"
+#include "layout/StatementRowSource.h"
 
 #include "db/Dataset.h"
 #include "db/Field.h"
@@ -9,7 +11,12 @@
 #include "report/PreviewWindow.h"
 #include "report/ReportEngine.h"
 
+#include "common/Errors.h"
+
+#include <QDir>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 
 namespace layout {
 
@@ -50,6 +57,13 @@ report::ValueFormat formatOf(const db::Field& field)
     if (type == db::FieldType::Boolean)
         format.boolTexts = field.displayValues();
     return format;
+}
+
+common::Error unwritable(const QString& path)
+{
+    return common::Error(QStringLiteral("Impossible d'écrire le fichier %1 : choisissez un dossier "
+                                        "qui existe et où vous avez le droit d'écrire.")
+                             .arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace
@@ -115,11 +129,21 @@ QVector<report::ReportColumn> GridReport::reportColumns() const
     return columns;
 }
 
-report::ReportEngine& GridReport::newEngine()
+report::ReportEngine& GridReport::newEngine(bool stream, bool keep)
 {
     // The previous run's engine reads the previous row source: drop it first.
     m_engine.reset();
-    m_rows = std::make_unique<DatasetRowSource>(m_dataset);
+    if (!stream) {
+        m_rows = std::make_unique<DatasetRowSource>(m_dataset);
+    } else if (keep) {
+        auto rows = std::make_unique<CompactRowSource>(m_dataset);
+        if (m_rowsCounted)
+            rows->setRowCount(m_streamedCount);
+        m_rows = std::move(rows);
+    } else if (!m_rowsCounted || !m_rows) {
+        m_rows = std::make_unique<StatementRowSource>(m_dataset);
+    }
+    m_rowsCounted = false;
     m_engine = std::make_unique<report::ReportEngine>();
     m_engine->setSettings(settings);
     m_engine->setColumns(reportColumns());
@@ -129,7 +153,7 @@ report::ReportEngine& GridReport::newEngine()
 
 void GridReport::Preview(QWidget* parent)
 {
-    report::showPreview(newEngine(), parent);
+    report::showPreview(newEngine(streamRows, true), parent);
 }
 
 void GridReport::Print(QWidget* parent)
@@ -138,7 +162,45 @@ void GridReport::Print(QWidget* parent)
     p.setColorMode(QPrinter::GrayScale);
     // The job's name in the print queue.
     p.setDocName(settings.title.isEmpty() ? QStringLiteral("Tabulon") : settings.title);
-    report::printWithProgress(newEngine(), p, parent);
+    report::printWithProgress(newEngine(streamRows, false), p, parent);
+}
+
+qint64 GridReport::countStreamedRows(bool* leftOut)
+{
+    m_engine.reset();
+    auto source = std::make_unique<StatementRowSource>(m_dataset);
+    const qint64 count = source->countRows(leftOut);
+    m_rows = std::move(source);
+    m_rowsCounted = true;
+    m_streamedCount = count;
+    return count;
+}
+
+bool GridReport::ExportPdf(const QString& path, const report::ReportEngine::Progress& progress)
+{
+    report::ReportEngine& engine = newEngine(streamRows, false);
+    engine.prepare();   // report faults first, before any file is touched
+
+    // QSaveFile writes beside the target and renames over it on commit; a
+    // failure or a stop before the commit removes the temporary file and
+    // leaves an existing file untouched.
+    QSaveFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
+        throw unwritable(path);
+    bool done = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Tabulon"));
+        writer.setTitle(settings.title);
+        done = engine.paintTo(writer, progress);
+    }
+    if (!done) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+        throw unwritable(path);
+    return true;
 }
 
 void GridReport::ExportPdf(const QString& path)

@@ -1,5 +1,6 @@
 #pragma once
 #include "report/ReportColumn.h"
+#include "report/ReportEngine.h"
 #include "report/ReportSettings.h"
 
 #include <QString>
@@ -16,12 +17,11 @@ namespace grid {
 class DataGrid;
 }
 namespace report {
-class ReportEngine;
+class RowSource;
 }
 
 namespace layout {
 
-class DatasetRowSource;
 class TMainReportForm;
 
 // The grid-to-report component of the layout window: it turns a grid's
@@ -53,6 +53,12 @@ public:
     // Index of the chosen printer among the system's printers; -1 for the
     // printer the print dialog set up without a list entry (a file, say).
     int printerIndex = -1;
+    // On (a report run without showing the window): Print() and ExportPdf()
+    // read the rows straight from the dataset's statement as they print
+    // them, holding none, and Preview() keeps the rows it has read packed,
+    // reading more as pages are asked for. Off: the rows the dataset holds,
+    // as the grid shows them.
+    bool streamRows = false;
 
     // The printer Print() prints on; the print dialog sets it up.
     QPrinter& printer();
@@ -69,9 +75,19 @@ public:
     // title. A printer that is gone or stopped, or a page range past the
     // report's end, raises a French common::Error and sends nothing.
     void Print(QWidget* parent = nullptr);
-    // Writes the report as it would print now to the PDF file `path`, whole
-    // or not at all (see report::ReportEngine::exportPdf).
-    void ExportPdf(const QString& path);
+    // Writes the report as the preview would show it to the PDF file `path`,
+    // whole or not at all: the pages go to a temporary file beside it, which
+    // replaces `path` only once complete. Returns false, leaving `path` as it
+    // was, when `progress` stopped it. An unwritable file or a report fault
+    // raises a common::Error in French and leaves `path` as it was.
+    bool ExportPdf(const QString& path, const report::ReportEngine::Progress& progress = {});
+
+    // Number of rows the report prints, with streamRows: the dataset's
+    // statement is read once to count them, keeping none; `leftOut` tells
+    // whether its cap left rows out. The next Print or ExportPdf reuses the
+    // count for its progress.
+    qint64 countStreamedRows(bool* leftOut);
+
     // Writes the design of the report as it would print now to
     // basePath + ".tbr" and ".txt", replacing them.
     void SaveReport(const QString& basePath) const;
@@ -86,12 +102,15 @@ public:
     static void setDesignBasePath(const QString& basePath);
 
 private:
-    report::ReportEngine& newEngine();
+    // `keep`: the rows read are kept for the preview's page turning.
+    report::ReportEngine& newEngine(bool stream, bool keep);
 
     grid::DataGrid* m_grid;
     db::Dataset* m_dataset;
     std::unique_ptr<QPrinter> m_printer;
-    std::unique_ptr<DatasetRowSource> m_rows;
+    std::unique_ptr<report::RowSource> m_rows;
+    bool m_rowsCounted = false;   // m_rows is a streaming source that knows its count
+    qint64 m_streamedCount = -1;  // what countStreamedRows() found
     std::unique_ptr<report::ReportEngine> m_engine;
 };
 

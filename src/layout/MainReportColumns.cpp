@@ -215,6 +215,12 @@ void TMainReportForm::LoadColonnes()
     DbGrid->clearColumns();
     DbGrid->setStretchMode(false);
 
+    // Only the entries of the report's tables are read, selected by the
+    // database: a layout opens as fast with a dictionary of tens of
+    // thousands of entries as with a few. The table name is a bound value.
+    // The dataset's own filter stays on top, as callers expect it.
+    const QString oneTable = QStringLiteral("Nom_Table = ?");
+    MPD->setFilterSQL(oneTable, {Fichier1});
     MPD->setFilter(tableFilter(Fichier1));
     MPD->setFiltered(true);
     MPD->open();
@@ -223,12 +229,14 @@ void TMainReportForm::LoadColonnes()
 
     if (!Fichier2.isEmpty()) {
         MPD->close();
+        MPD->setFilterSQL(oneTable, {Fichier2});
         MPD->setFilter(tableFilter(Fichier2));
         MPD->open();
         MPD->first();
         addColumnsOfTable(*this, *MPD, c, Pass::SecondTable);
-        // The whole dictionary for the field look-ups below.
+        // Both tables' entries for the field look-ups below.
         MPD->close();
+        MPD->setFilterSQL(QStringLiteral("Nom_Table = ? OR Nom_Table = ?"), {Fichier1, Fichier2});
         MPD->setFiltered(false);
         MPD->setFilter(QString());
         MPD->open();

@@ -74,11 +74,19 @@ void copyLayoutToGridPrint(TMainReportForm& form)
 
     // The count is of the rows the report prints: a window opened to modify
     // fetches its rows as they are needed, so the rest is fetched first.
+    // A report that streams its rows counts them in one reading that keeps
+    // none.
     db::Query& query = *form.Query;
-    if (query.isActive())
+    qint64 rows = 0;
+    bool cut = false;
+    if (query.isActive() && gridPrint.streamRows) {
+        rows = gridPrint.countStreamedRows(&cut);
+    } else if (query.isActive()) {
         query.fetchRemaining();
-    const bool cut = query.isActive() && query.rowsLeftOut();
-    QString count = QStringLiteral("Nb : ") + QString::number(query.recordCount());
+        cut = query.rowsLeftOut();
+        rows = query.recordCount();
+    }
+    QString count = QStringLiteral("Nb : ") + QString::number(rows);
     if (cut)
         count += QStringLiteral(" (limité aux %1 premières lignes)").arg(form.ReportRowLimit);
     // Where no count is printed (one group per page with totals, or no

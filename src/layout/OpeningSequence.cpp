@@ -16,14 +16,21 @@
 
 namespace layout {
 
-void openReport(data::TDataRep& dataRep, OpenMode mode, QWidget* parent, const QString& pdfPath)
+void openReport(data::TDataRep& dataRep, OpenMode mode, QWidget* parent, const QString& pdfPath,
+                const report::ReportEngine::Progress& pdfProgress)
 {
     db::Table& catalogue = *dataRep.ReportSystem;
     if (!catalogue.isActive() || catalogue.eof())
         return;
 
     const auto form = std::make_unique<TMainReportForm>(dataRep, parent);
-    form->Query->setFetchAll(mode != OpenMode::Modify);
+    // Previewing, printing and PDF export never show the window's grid: its
+    // query keeps only its first rows (for its fields), and the report reads
+    // the rows from the database as it needs them: printing holds none, the
+    // preview keeps those it has read, packed, to turn its pages.
+    const bool stream = mode != OpenMode::Modify;
+    form->Query->setFetchAll(false);
+    form->GridPrint->streamRows = stream;
     form->TableReport->setSql(
         {QStringLiteral("Select * from ParaReportSystem where ID=")
          + QString::number(catalogue.fieldByName(QStringLiteral("ID"))->asInteger())});
@@ -43,7 +50,7 @@ void openReport(data::TDataRep& dataRep, OpenMode mode, QWidget* parent, const Q
     case OpenMode::Pdf:
         // What the preview shows, written to a file instead of a window.
         copyLayoutToGridPrint(*form);
-        form->GridPrint->ExportPdf(pdfPath);
+        form->GridPrint->ExportPdf(pdfPath, pdfProgress);
         break;
     }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "report/ReportEngine.h"
+
 #include <QString>
 
 class QWidget;
@@ -23,8 +25,10 @@ enum class OpenMode {
 // window is released when the sequence ends, also on failure. Nothing
 // happens when the catalogue is closed or at end of data. `pdfPath` is the
 // file the Pdf mode writes; the other modes ignore it. Errors are thrown to
-// the caller.
+// the caller. Print and Pdf read the rows from the database as they print
+// them, holding none, and Preview keeps them packed; `pdfProgress` follows the Pdf mode's pages and rows and
+// stops it by returning false (nothing is written then).
 void openReport(data::TDataRep& dataRep, OpenMode mode, QWidget* parent = nullptr,
-                const QString& pdfPath = {});
+                const QString& pdfPath = {}, const report::ReportEngine::Progress& pdfProgress = {});
 
 } // namespace layout

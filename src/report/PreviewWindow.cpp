@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,7 +33,12 @@ namespace report {
 namespace {
 
 constexpr int kThumbWidth = 110;  // px
-constexpr int kPagesPerTick = 25; // pages counted per idle step
+// Pages are counted in slices of the event loop, each at most this long,
+// so the window answers while a long report is counted.
+constexpr qint64 kSliceNs = 15'000'000;
+// The thumbnail list takes the pages counted so far at most this often
+// while counting goes on: each addition lays the whole list out again.
+constexpr qint64 kThumbSyncNs = 250'000'000;
 
 QToolButton* button(QWidget* parent, const QString& text, const QString& objectName)
 {
@@ -123,6 +129,7 @@ void PreviewWindow::buildUi()
     m_thumbs->setFlow(QListView::TopToBottom);
     m_thumbs->setWrapping(false);
     m_thumbs->setMovement(QListView::Static);
+    m_thumbs->setUniformItemSizes(true);
     m_thumbs->setIconSize(QSize(kThumbWidth, int(kThumbWidth * 1.42)));
     m_thumbs->setFixedWidth(kThumbWidth + 40);
     m_thumbs->setVisible(m_engine.settings().preview.showThumbs);
@@ -223,6 +230,8 @@ void PreviewWindow::resizeEvent(QResizeEvent* event)
 void PreviewWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Thumbnails wait for the list to be seen; it is laid out by then.
+    QTimer::singleShot(0, this, [this] { common::runGuarded([this] { renderVisibleThumbnails(); }); });
     if (m_zoom != Zoom::Actual)
         setZoom(m_zoom);
 }
@@ -234,9 +243,18 @@ void PreviewWindow::lastPage() { showPage(m_engine.pages().pageCount() - 1); }
 
 void PreviewWindow::paginateSome()
 {
-    if (m_engine.pages().paginate(kPagesPerTick))
+    QElapsedTimer slice;
+    slice.start();
+    bool complete = false;
+    do
+        complete = m_engine.pages().paginate(1);
+    while (!complete && slice.nsecsElapsed() < kSliceNs);
+    if (complete)
         m_paginator->stop();
-    syncThumbnails();
+    if (complete || !m_thumbSync.isValid() || m_thumbSync.nsecsElapsed() >= kThumbSyncNs) {
+        m_thumbSync.start();
+        syncThumbnails();
+    }
     updateCaption();
 }
 
@@ -254,15 +272,28 @@ void PreviewWindow::syncThumbnails()
     renderVisibleThumbnails();
 }
 
-// Thumbnails are painted only for the pages the list shows.
+// Thumbnails are painted only for the pages the list shows, and only once
+// the list is on screen. The list runs top to bottom: the first item in view
+// is found by halving, so the cost does not grow with the page count.
 void PreviewWindow::renderVisibleThumbnails()
 {
-    if (!m_thumbs->isVisible() && !m_engine.settings().preview.showThumbs)
+    if (!m_thumbs->isVisible() || m_thumbs->count() == 0)
         return;
     const QRect visible = m_thumbs->viewport()->rect();
-    for (int i = 0; i < m_thumbs->count(); ++i) {
+    int low = 0, high = m_thumbs->count() - 1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (m_thumbs->visualItemRect(m_thumbs->item(middle)).bottom() < visible.top())
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    for (int i = low; i < m_thumbs->count(); ++i) {
         QListWidgetItem* item = m_thumbs->item(i);
-        if (item->data(Qt::UserRole).toBool() || !m_thumbs->visualItemRect(item).intersects(visible))
+        const QRect rect = m_thumbs->visualItemRect(item);
+        if (rect.top() > visible.bottom())
+            break;
+        if (item->data(Qt::UserRole).toBool() || !rect.intersects(visible))
             continue;
         auto page = m_engine.pages().page(i);
         if (!page)
@@ -301,11 +332,7 @@ void PreviewWindow::exportPdf()
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    m_engine.exportPdf(path);
+    exportPdfWithProgress(m_engine, path, this);
 }
 
 void showPreview(ReportEngine& engine, QWidget* parent)
@@ -320,20 +347,55 @@ bool printWithProgress(ReportEngine& engine, QPrinter& printer, QWidget* parent)
     engine.prepare();
     if (!engine.settings().options.showProgress)
         return engine.printTo(printer);
-    QProgressDialog progress(QStringLiteral("Impression du rapport en cours…"), QStringLiteral("Annuler"), 0, 0,
-                             parent);
-    progress.setWindowTitle(QStringLiteral("Impression"));
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(300);
-    return engine.printTo(printer, [&](int pages, qint64 rows, qint64 total) {
-        if (total > 0) {
-            progress.setMaximum(int(std::min<qint64>(total, INT_MAX)));
-            progress.setValue(int(std::min<qint64>(rows, INT_MAX)));
-        }
-        progress.setLabelText(QStringLiteral("Impression du rapport en cours… page %1").arg(pages));
-        QApplication::processEvents();
-        return !progress.wasCanceled();
-    });
+    ProgressDialog progress(QStringLiteral("Impression"), QStringLiteral("Impression du rapport en cours"),
+                            parent);
+    return engine.printTo(printer, progress.follower());
+}
+
+bool exportPdfWithProgress(ReportEngine& engine, const QString& path, QWidget* parent)
+{
+    engine.prepare();
+    ProgressDialog progress(QStringLiteral("Export PDF"), QStringLiteral("Export du rapport en PDF en cours"),
+                            parent);
+    return engine.exportPdf(path, progress.follower());
+}
+
+ProgressDialog::ProgressDialog(const QString& title, const QString& doing, QWidget* parent)
+    : m_doing(doing), m_dialog(std::make_unique<QProgressDialog>(doing + u'…', QStringLiteral("Annuler"), 0, 0,
+                                                                  parent))
+{
+    m_dialog->setObjectName(QStringLiteral("ReportProgress"));
+    m_dialog->setWindowTitle(title);
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_dialog->setAutoReset(false);
+    m_dialog->setAutoClose(false);
+    // Shown only when the work lasts; a short report never flashes it.
+    m_dialog->setMinimumDuration(300);
+    m_dialog->setValue(0);
+}
+
+ProgressDialog::~ProgressDialog() = default;
+
+bool ProgressDialog::update(int pages, qint64 rows, qint64 total)
+{
+    if (total > 0) {
+        m_dialog->setMaximum(int(std::min<qint64>(total, INT_MAX)));
+        m_dialog->setValue(int(std::min<qint64>(std::min(rows, total), INT_MAX)));
+    }
+    m_dialog->setLabelText(total >= 0 ? QStringLiteral("%1… page %2, %3 lignes sur %4")
+                                            .arg(m_doing)
+                                            .arg(pages)
+                                            .arg(rows)
+                                            .arg(total)
+                                      : QStringLiteral("%1… page %2, %3 lignes").arg(m_doing).arg(pages).arg(rows));
+    // A page takes a few milliseconds: "Annuler" is seen well within 100 ms.
+    QApplication::processEvents();
+    return !m_dialog->wasCanceled();
+}
+
+ReportEngine::Progress ProgressDialog::follower()
+{
+    return [this](int pages, qint64 rows, qint64 total) { return update(pages, rows, total); };
 }
 
 } // namespace report

@@ -1,8 +1,13 @@
 #pragma once
+#include "report/ReportEngine.h"
+
 #include <QDialog>
+#include <QElapsedTimer>
 #include <functional>
+#include <memory>
 
 class QLabel;
+class QProgressDialog;
 class QResizeEvent;
 class QShowEvent;
 class QPrinter;
@@ -67,6 +72,7 @@ private:
     PageView* m_view = nullptr;
     QScrollArea* m_scroll = nullptr;
     QListWidget* m_thumbs = nullptr;
+    QElapsedTimer m_thumbSync;   // since the thumbnail list last took the counted pages
     QSpinBox* m_pageBox = nullptr;
     QLabel* m_caption = nullptr;
     QTimer* m_paginator = nullptr;
@@ -79,5 +85,28 @@ void showPreview(ReportEngine& engine, QWidget* parent = nullptr);
 // Prints the report on `printer`, with a progress dialog when the settings
 // ask for one (the user may stop it). Returns false when stopped.
 bool printWithProgress(ReportEngine& engine, QPrinter& printer, QWidget* parent = nullptr);
+// Writes the report to the PDF file `path` with a progress dialog; stopped,
+// it leaves no file (and an existing one as it was) and returns false.
+bool exportPdfWithProgress(ReportEngine& engine, const QString& path, QWidget* parent = nullptr);
+
+// The progress dialog of a print or an export (object name
+// "ReportProgress"): pages and rows done, and "Annuler", which stops the
+// work at the end of the page being painted. It shows after 300 ms.
+class ProgressDialog {
+public:
+    ProgressDialog(const QString& title, const QString& doing, QWidget* parent);
+    ~ProgressDialog();
+    ProgressDialog(const ProgressDialog&) = delete;
+    ProgressDialog& operator=(const ProgressDialog&) = delete;
+
+    // Shows where the work is; false once the user has stopped it.
+    bool update(int pages, qint64 rows, qint64 total);
+    // update() as the engine's progress; valid while the dialog lives.
+    ReportEngine::Progress follower();
+
+private:
+    QString m_doing;
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
 
 } // namespace report

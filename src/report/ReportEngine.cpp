@@ -252,16 +252,16 @@ bool ReportEngine::exportPdf(const QString& path, const Progress& progress)
 {
     prepare();  // report faults first, before any file is touched
     common::refuseProtectedFile(path);   // never over the open database or its journals
-    const auto unwritable = [&path] {
+    auto unwritable = [&] {
         return common::Error(QStringLiteral("Impossible d'écrire le fichier %1 : choisissez un dossier qui "
                                             "existe et où vous avez le droit d'écrire.")
                                  .arg(QDir::toNativeSeparators(path)));
     };
     // The pages go to a temporary file beside the target, which replaces it
-    // only once whole: a failure or a stop leaves an existing file as it was
-    // and no partial file behind.
+    // only once complete: a failure or a stop leaves an existing file as it
+    // was and no new one.
     QSaveFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly))
         throw unwritable();
     bool done = false;
     {
@@ -270,8 +270,10 @@ bool ReportEngine::exportPdf(const QString& path, const Progress& progress)
         writer.setTitle(m_settings.title);
         done = paintTo(writer, progress);
     }
-    if (!done)
-        return false;   // the temporary file goes with `file`
+    if (!done) {
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit())
         throw unwritable();
     return true;

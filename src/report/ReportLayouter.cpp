@@ -451,6 +451,33 @@ void ReportLayouter::placeLine(PageBuilder& b, int roleValue, const QRectF& rect
 
 // The row whose values the page's expression captions show: the first row
 // of the group in force at the top of the page.
+void ReportLayouter::loadCaptions(qint64 row) const
+{
+    if (row == m_captionRow)
+        return;
+    m_captionRow = row;
+    m_captionTexts.clear();
+    m_captionAvailable = false;
+    if (row < 0)
+        return;
+    QVector<const Slot*> expressionSlots;
+    for (const Band* band : {&m_header, &m_title})
+        for (const Slot* slot : {&band->left, &band->center, &band->right})
+            if (slot->text && slot->text->data == SystemData::Expression && !slot->expression.isNull())
+                expressionSlots << slot;
+    if (expressionSlots.isEmpty()) {
+        // Nothing to read: only whether the row exists matters, and it does
+        // when the cursor names it.
+        m_captionAvailable = true;
+        return;
+    }
+    m_captionAvailable = positionAt(row);
+    if (!m_captionAvailable)
+        return;
+    for (const Slot* slot : expressionSlots)
+        m_captionTexts.push_back({slot, slotText(*slot, 0, true)});
+}
+
 qint64 ReportLayouter::pageRow(const LayoutCursor& c) const
 {
     switch (c.step) {
@@ -479,6 +506,9 @@ QString ReportLayouter::slotText(const Slot& slot, int pageNumber, bool rowAvail
     case SystemData::Expression:
         if (!rowAvailable || slot.expression.isNull())
             return {};
+        for (const auto& [cached, text] : m_captionTexts)
+            if (cached == &slot)
+                return text;
         if (slot.expression.singleField() >= 0)
             return m_rows->displayText(slot.expression.singleField());
         return Expression::toText(slot.expression.evaluate(*m_rows));
@@ -542,7 +572,8 @@ void ReportLayouter::layoutPage(LayoutCursor& c, Page* out) const
     // Page bands. Their expression captions read the first row of the group
     // in force at the top of the page.
     const qint64 captionRow = pageRow(c);
-    const bool rowAvailable = captionRow >= 0 && positionAt(captionRow);
+    loadCaptions(captionRow);
+    const bool rowAvailable = m_captionAvailable;
     if (m_showHeader && (pageNumber > 1 || m_settings.options.firstPageHeader)) {
         placeBand(b, m_header, y, pageNumber, rowAvailable, int(ItemRole::PageHeader));
         y += m_header.height;

@@ -129,6 +129,13 @@ private:
     TextMeasurer m_measure;
     Expression m_group;
     mutable qint64 m_at = -2;  // row the source stands on, as far as we moved it
+    // Texts of the page bands' expression slots, read from row m_captionRow:
+    // a group over several pages prints its first row's captions on each
+    // without the rows being read again from that row.
+    void loadCaptions(qint64 row) const;
+    mutable qint64 m_captionRow = -2;
+    mutable bool m_captionAvailable = false;
+    mutable QVector<std::pair<const Slot*, QString>> m_captionTexts;
 
     double m_left = 0, m_right = 0, m_top = 0, m_bottom = 0;  // printable area, mm
     double m_padH = 1.0, m_padV = 0.5;                        // cell padding, mm

@@ -83,6 +83,8 @@ private slots:
     void queryErrorLeavesAtOnce();
     void endState_data();
     void endState();
+    void dictionaryReadForReportTablesOnly_data();
+    void dictionaryReadForReportTablesOnly();
     void measuredCharacterWidth();
     void chooserListsEveryTitle_data();
     void chooserListsEveryTitle();
@@ -533,6 +535,52 @@ void TestColumns::endState()
     // column held at its maximum (three times its built width).
     QVERIFY(m_form->DbGrid->stretchMode());
     QCOMPARE(gridState(*m_form->DbGrid), QStringLiteral("A=165 B=330 C=66 D=33"));
+}
+
+void TestColumns::dictionaryReadForReportTablesOnly_data()
+{
+    QTest::addColumn<QString>("fichier1");
+    QTest::addColumn<QString>("fichier2");
+    QTest::addColumn<QList<int>>("readCounts");   // rows each opening of the dictionary read
+    QTest::addColumn<QString>("columns");
+
+    QTest::newRow("one table") << "T1" << "" << QList<int>{2} << "A=55 B=110";
+    QTest::newRow("two tables") << "T1" << "T2" << QList<int>{2, 1, 3} << "A=55 B=110 K=55";
+    // A quote in the name is a bound value's, not SQL's; the letter case counts.
+    QTest::newRow("quote in the name") << "L'été" << "" << QList<int>{1} << "Q=55";
+    QTest::newRow("other letter case") << "t1" << "" << QList<int>{0} << "";
+}
+
+void TestColumns::dictionaryReadForReportTablesOnly()
+{
+    // Given a dictionary mostly made of other tables' entries
+    add({"T1", "A", "C", "10", 0, "A", true, false, 1});
+    add({"T1", "B", "C", "20", 0, "B", true, false, 2});
+    add({"T2", "K", "C", "10", 0, "K", true, false, 1});
+    add({"L'été", "Q", "C", "10", 0, "Q", true, false, 1});
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 499) "
+                        "INSERT INTO ParaMPD (Nom_table, Field_name, Field_type, Field_len, Titre, Defaut) "
+                        "SELECT 'Autre' || (i % 50), 'F' || i, 'C', 10, 'F', 1 FROM n"));
+    QFETCH(QString, fichier1);
+    QFETCH(QString, fichier2);
+    m_form->Fichier1 = fichier1;
+    m_form->Fichier2 = fichier2;
+    withoutStretching();
+    QList<int> readCounts;
+    connect(m_form->MPD, &db::Dataset::opened, this, [&] {
+        m_form->MPD->fetchRemaining();
+        readCounts << m_form->MPD->recordCount();
+    });
+    m_form->Query->setSql({QStringLiteral("Select * from T1")});
+
+    m_form->LoadColonnes();
+
+    // Then the database selected the report's tables' entries, by a bound
+    // condition on the table name
+    QTEST(readCounts, "readCounts");
+    QVERIFY(m_form->MPD->filterSQL().contains(QStringLiteral("Nom_Table = ?")));
+    QVERIFY(!m_form->MPD->filterSQL().contains(fichier1));
+    QTEST(gridState(*m_form->DbGrid), "columns");
 }
 
 void TestColumns::measuredCharacterWidth()

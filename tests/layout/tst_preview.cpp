@@ -542,8 +542,10 @@ void TestPreview::mainWindowEntries_data()
     QTest::addColumn<bool>("fetchAll");
 
     QTest::newRow("modify") << "BtnModif" << false;
-    QTest::newRow("preview") << "BtnPreview" << true;
-    QTest::newRow("print") << "btnPrint" << true;
+    QTest::newRow("preview") << "BtnPreview" << false;
+    // The preview and printing read the rows from the database as they need
+    // them: the window's query keeps only its first rows.
+    QTest::newRow("print") << "btnPrint" << false;
 }
 
 void TestPreview::mainWindowEntries()

@@ -1,0 +1,323 @@
+// Figures of large reports and large dictionaries, on generated SQLite
+// databases, through the program's own path (layout window, grid-to-report
+// component, report engine), with the row limit lifted:
+//  - a table of N rows x 8 columns (numbers, texts, dates) for N = 50,000,
+//    200,000 and 1,000,000: opening the layout window, the first preview page
+//    and the full page count (the preview holds the rows), the PDF export
+//    (the rows read as they print), and a plain loop that runs the same query
+//    and paints the same cells with QPainter into QPdfWriter; peak RSS of the
+//    whole process for each, each measured in a process of its own;
+//  - opening the layout of an 8-column report with 40 and with 20,000
+//    dictionary entries in all.
+// The databases are made once in /var/tmp/tabulon-bench-large and kept.
+// Run without arguments for every figure; "bench_large pdf 200000" runs one.
+#include "common/Screen.h"
+#include "data/DataReport.h"
+#include "db/Connection.h"
+#include "db/Query.h"
+#include "db/Table.h"
+#include "layout/CompactRowSource.h"
+#include "layout/GridReport.h"
+#include "layout/LayoutGlobals.h"
+#include "layout/MainReport.h"
+#include "report/PageModel.h"
+#include "report/PreviewWindow.h"
+#include "report/ReportEngine.h"
+#include "DbFixtures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+const QString kFolder = QStringLiteral("/var/tmp/tabulon-bench-large");
+
+double peakRssMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+bool exec(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+// A database of `rows` rows in Big and `entries` dictionary entries in all
+// (8 for Big, the rest for 50-column tables that do not exist).
+QString makeDatabase(qint64 rows, int entries)
+{
+    const QString name = QStringLiteral("rows%1-dict%2").arg(rows).arg(entries);
+    QDir().mkpath(kFolder);
+    if (QFile::exists(kFolder + u'/' + name))
+        return name;
+    const QString tmp = name + QStringLiteral(".part");
+    QFile::remove(kFolder + u'/' + tmp);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+        db.setDatabaseName(kFolder + u'/' + tmp);
+        if (!db.open())
+            qFatal("cannot create %s", qPrintable(tmp));
+        const QString error =
+            fixtures::runScript(QStringLiteral("make"), QDir(fixtures::sqlFolder()).filePath("sqlite/tables.sql"));
+        if (!error.isEmpty())
+            qFatal("%s", qPrintable(error));
+        exec(db, QStringLiteral("CREATE TABLE Big (ID INTEGER PRIMARY KEY, Client VARCHAR(30), Ville VARCHAR(20), "
+                                "Montant DECIMAL(12,2), Qte INTEGER, Jour DATE, Note VARCHAR(40), Taux DOUBLE)"));
+        exec(db, QStringLiteral("BEGIN"));
+        exec(db, QStringLiteral(
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                     "INSERT INTO Big SELECT i, 'Client ' || (i % 997), "
+                     "CASE i % 5 WHEN 0 THEN 'Lyon' WHEN 1 THEN 'Nantes' WHEN 2 THEN 'Paris' WHEN 3 THEN 'Lille' "
+                     "ELSE 'Brest' END, (i % 100000) / 7.0, i % 50, date('2020-01-01', '+' || (i % 2000) || ' days'), "
+                     "'Commande ' || i, (i % 1000) / 1000.0 FROM n")
+                     .arg(rows));
+        exec(db, QStringLiteral(
+                     "INSERT INTO ParaMPD (Nom_table, Field_name, Field_type, Field_len, Field_dec, Titre, Defaut, "
+                     "Currency, Ordre) VALUES ('Big','ID','N',8,0,'N°',1,0,1), ('Big','Client','C',20,0,'Client',1,0,2), "
+                     "('Big','Ville','C',12,0,'Ville',1,0,3), ('Big','Montant','N',12,2,'Montant',1,1,4), "
+                     "('Big','Qte','N',5,0,'Qté',1,0,5), ('Big','Jour','D',10,0,'Jour',1,0,6), "
+                     "('Big','Note','C',20,0,'Note',1,0,7), ('Big','Taux','N',6,3,'Taux',1,0,8)"));
+        if (entries > 8)
+            exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                    "INSERT INTO ParaMPD (Nom_table, Field_name, Field_type, Field_len, Titre, "
+                                    "Defaut, Ordre) SELECT 'Autre' || (i / 50), 'F' || (i % 50), 'C', 10, 'F', 1, "
+                                    "i % 50 FROM n")
+                         .arg(entries - 9));
+        exec(db, QStringLiteral(
+                     "INSERT INTO ParaReportSystem (ID, Nom, Titre, Premier_fi, second_fi, from_, Portrait, Grille, "
+                     "LigneWrap, MargeG, MargeD, MargeH, PoliceName, PoliceTail, Expression, NewPage) VALUES "
+                     "(1, 'Big', 'Grande liste', 'Big', ' ', 'Big', 0, 1, 0, 10, 10, 10, 'Arial', 8, '', 0)"));
+        exec(db, QStringLiteral("COMMIT"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("make"));
+    QFile::rename(kFolder + u'/' + tmp, kFolder + u'/' + name);
+    return name;
+}
+
+struct Session {
+    std::unique_ptr<data::TDataRep> dataRep;
+    std::unique_ptr<layout::TMainReportForm> form;
+};
+
+db::ConnectionSettings settingsFor(const QString& name)
+{
+    db::ConnectionSettings s;
+    s.driver = QStringLiteral("QSQLITE");
+    s.server = kFolder;
+    s.database = name;
+    return s;
+}
+
+// The opening sequence up to the columns, as openReport does it.
+void openLayout(Session& s, bool fetchAll)
+{
+    s.form = std::make_unique<layout::TMainReportForm>(*s.dataRep);
+    s.form->ReportRowLimit = 0;
+    s.form->Query->setFetchAll(fetchAll);
+    s.form->TableReport->setSql({QStringLiteral("Select * from ParaReportSystem where ID=1")});
+    layout::CurrentReportName = QStringLiteral("Big");
+    s.form->LoadRapport();
+    s.form->LoadColonnes();
+}
+
+Session connect(const QString& name)
+{
+    Session s;
+    s.dataRep = std::make_unique<data::TDataRep>(settingsFor(name));
+    s.dataRep->MSConnection->open();
+    return s;
+}
+
+double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// Processor time of the process so far, ms: on a shared machine the wall
+// time also counts the other processes' turns.
+double cpuMs() { return std::clock() * 1000.0 / CLOCKS_PER_SEC; }
+
+// The same query, the same cells painted with QPainter into a PDF: the
+// floor the report's export is compared with. 8 columns over a landscape A4,
+// as many rows a page as the report prints (`perPage`).
+int plainLoop(const QString& name, int perPage, const QString& path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));
+    db.setDatabaseName(kFolder + u'/' + name);
+    db.open();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.exec(QStringLiteral("Select * From Big"));
+    QPdfWriter writer(path);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+    QPainter painter(&writer);
+    const double mm = writer.resolution() / 25.4;
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8);
+    painter.setFont(font);
+    painter.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 0));
+    const double widths[8] = {18, 45, 28, 30, 15, 25, 45, 20};
+    const double rowH = 4.2;
+    int row = 0, pages = 1;
+    QLocale locale;
+    while (q.next()) {
+        if (row == perPage) {
+            writer.newPage();
+            ++pages;
+            row = 0;
+        }
+        double x = 10;
+        const double y = 30 + row * rowH;
+        for (int c = 0; c < 8; ++c) {
+            const QRectF rect(x * mm, y * mm, widths[c] * mm, rowH * mm);
+            const QVariant v = q.value(c);
+            QString text = v.typeId() == QMetaType::Double ? locale.toString(v.toDouble(), 'f', 2) : v.toString();
+            painter.drawRect(rect);
+            painter.setPen(Qt::black);
+            painter.drawText(rect.adjusted(mm, 0, -mm, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+            painter.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 0));
+            x += widths[c];
+        }
+        ++row;
+    }
+    painter.end();
+    return pages;
+}
+
+int runOne(const QString& what, qint64 n)
+{
+    QElapsedTimer t;
+    if (what == QLatin1String("dict")) {
+        Session s = connect(makeDatabase(100, int(n)));
+        openLayout(s, false);   // warm-up: fonts, statements
+        double best = 1e9;
+        for (int i = 0; i < 5; ++i) {
+            t.start();
+            openLayout(s, false);
+            best = std::min(best, ms(t));
+        }
+        std::printf("dict %lld open_ms %.1f\n", n, best);
+        return 0;
+    }
+    const QString name = makeDatabase(n, 40);
+    if (what == QLatin1String("layout")) {
+        Session s = connect(name);
+        t.start();
+        openLayout(s, false);
+        std::printf("layout %lld open_ms %.1f rss_mb %.1f\n", n, ms(t), peakRssMb());
+    } else if (what == QLatin1String("preview")) {
+        // As the main window's preview: the window's query holds its first
+        // rows, the preview's rows are read as pages need them and kept packed.
+        Session s = connect(name);
+        const double rssBefore = peakRssMb();
+        t.start();
+        openLayout(s, false);
+        s.form->GridPrint->streamRows = true;
+        layout::copyLayoutToGridPrint(*s.form);
+        layout::CompactRowSource rows(s.form->Query);
+        rows.setRowCount(n);
+        report::ReportEngine engine;
+        engine.setSettings(s.form->GridPrint->settings);
+        engine.setColumns(s.form->GridPrint->reportColumns());
+        engine.setRows(&rows);
+        engine.page(0);
+        const double first = ms(t);
+        // The preview window counts the pages from the event loop, its
+        // thumbnails in view: the whole count, and the longest the loop waited.
+        QElapsedTimer w;
+        w.start();
+        report::PreviewWindow window(engine);
+        window.show();
+        double stall = 0;
+        while (!engine.pages().isComplete()) {
+            QElapsedTimer e;
+            e.start();
+            QApplication::processEvents();
+            stall = std::max(stall, ms(e));
+        }
+        const double windowCount = ms(w);
+        // The engine's own pagination, the rows read and kept the same way.
+        layout::CompactRowSource fresh(s.form->Query);
+        report::ReportEngine bare;
+        bare.setSettings(s.form->GridPrint->settings);
+        bare.setColumns(s.form->GridPrint->reportColumns());
+        bare.setRows(&fresh);
+        QElapsedTimer c;
+        c.start();
+        const int pages = bare.pageCount();
+        const double count = ms(c);
+        std::printf("preview %lld first_page_ms %.1f (incl. count pass) window_count_ms %.1f engine_count_ms %.1f "
+                    "max_stall_ms %.1f pages %d bytes_per_row %.0f rss_mb %.1f (before %.1f)\n",
+                    n, first, windowCount, count, stall, pages, double(rows.bytesHeld()) / n, peakRssMb(),
+                    rssBefore);
+    } else if (what == QLatin1String("pdf")) {
+        Session s = connect(name);
+        const double cpu0 = cpuMs();
+        t.start();
+        openLayout(s, false);
+        s.form->GridPrint->streamRows = true;
+        layout::copyLayoutToGridPrint(*s.form);
+        const QString path = kFolder + QStringLiteral("/export.pdf");
+        int pages = 0;
+        s.form->GridPrint->ExportPdf(path, [&](int p, qint64, qint64) {
+            pages = p;
+            return true;
+        });
+        std::printf("pdf %lld export_ms %.1f cpu_ms %.1f pages %d rss_mb %.1f\n", n, ms(t), cpuMs() - cpu0, pages,
+                    peakRssMb());
+    } else if (what == QLatin1String("plain")) {
+        const double cpu0 = cpuMs();
+        t.start();
+        const int pages = plainLoop(name, 42, kFolder + QStringLiteral("/plain.pdf"));
+        std::printf("plain %lld loop_ms %.1f cpu_ms %.1f pages %d rss_mb %.1f\n", n, ms(t), cpuMs() - cpu0, pages,
+                    peakRssMb());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    common::setScreenOverride(96, 1080);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3)
+        return runOne(args[1], args[2].toLongLong());
+    // Every figure, each in a process of its own so that peak RSS is its own.
+    QList<QPair<QString, qint64>> runs;
+    for (qint64 n : {50000, 200000, 1000000})
+        for (const char* what : {"layout", "preview", "pdf", "plain"})
+            runs.append({QString::fromLatin1(what), n});
+    runs.append({QStringLiteral("dict"), 40});
+    runs.append({QStringLiteral("dict"), 20000});
+    for (const auto& [what, n] : runs) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(args[0], {what, QString::number(n)});
+        p.waitForFinished(-1);
+        std::fputs(p.readAllStandardOutput().constData(), stdout);
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include "db/Field.h"
+
+#include <QSqlQuery>
+#include <QList>
+#include <QVariant>
+#include <vector>
+
+namespace db {
+
+class Connection;
+
+// Runs one SELECT and reads its rows forward, one at a time, without keeping
+// them: what a dataset fetches into memory, and what a printed report reads
+// straight from the database. The statement runs through StatementGuard
+// (a user's statement only as one read-only statement); failures are
+// DbErrors in French.
+//
+// `cap` is the most rows read, -1 for all; with a cap, the row after the
+// last one kept is read only to tell whether rows were left out.
+class StatementReader {
+public:
+    // `values` are bound in order to the statement's "?" placeholders (never
+    // with a user's statement, which has none of ours).
+    StatementReader(Connection& connection, const QString& statement, bool userStatement, int cap = -1,
+                    const QVariantList& values = {});
+    StatementReader(const StatementReader&) = delete;
+    StatementReader& operator=(const StatementReader&) = delete;
+
+    // The columns as the dialect describes them.
+    std::vector<FieldDef>& fields() { return m_fields; }
+
+    // Makes the next row current; false at the end (or at the cap).
+    bool next();
+    // Value of column `column` of the current row as the driver gives it;
+    // columns whose type needsConversion() go through the dialect's
+    // fromDatabase() before they are shown.
+    QVariant value(int column) const { return m_query.value(column); }
+    // Rows read so far.
+    qint64 rowsRead() const { return m_read; }
+    bool atEnd() const { return m_done; }
+    // Once at the end: the cap left rows out.
+    bool rowsLeftOut() const { return m_leftOut; }
+
+private:
+    Connection& m_connection;
+    QSqlQuery m_query;
+    std::vector<FieldDef> m_fields;
+    int m_cap;
+    qint64 m_read = 0;
+    bool m_done = false;
+    bool m_leftOut = false;
+};
+
+// Whether values of a column of this type go through the dialect's
+// conversion when read.
+bool needsConversion(FieldType type);
+
+} // namespace db

@@ -1,0 +1,259 @@
+#include "layout/CompactRowSource.h"
+
+#include "db/Dataset.h"
+#include "db/Field.h"
+#include "db/StatementReader.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <cstring>
+
+namespace layout {
+
+namespace {
+
+// What follows the type byte of a cell.
+enum Tag : char {
+    Null = 0,
+    False,
+    True,
+    Int32,      // 4 bytes
+    Int64,      // 8 bytes
+    Double,     // 8 bytes
+    Text,       // 4-byte length, UTF-8
+    Date,       // 8-byte Julian day
+    DateTime,   // 8-byte ms since the epoch, UTC
+    Time,       // 4-byte ms since midnight
+    Streamed,   // 4-byte length, the QVariant as QDataStream writes it
+};
+
+template <typename T>
+void put(QByteArray& data, T value)
+{
+    data.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <typename T>
+T get(const char*& p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    p += sizeof value;
+    return value;
+}
+
+void putBytes(QByteArray& data, Tag tag, const QByteArray& bytes)
+{
+    data.append(tag);
+    put<quint32>(data, quint32(bytes.size()));
+    data.append(bytes);
+}
+
+void pack(QByteArray& data, const QVariant& v)
+{
+    if (v.isNull()) {
+        data.append(Null);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        data.append(v.toBool() ? True : False);
+        return;
+    case QMetaType::Int:
+        data.append(Int32);
+        put<qint32>(data, v.toInt());
+        return;
+    case QMetaType::LongLong:
+        data.append(Int64);
+        put<qint64>(data, v.toLongLong());
+        return;
+    case QMetaType::Double:
+        data.append(Double);
+        put<double>(data, v.toDouble());
+        return;
+    case QMetaType::QString:
+        putBytes(data, Text, v.toString().toUtf8());
+        return;
+    case QMetaType::QDate:
+        data.append(Date);
+        put<qint64>(data, v.toDate().toJulianDay());
+        return;
+    case QMetaType::QTime:
+        data.append(Time);
+        put<qint32>(data, v.toTime().msecsSinceStartOfDay());
+        return;
+    default: {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << v;
+        putBytes(data, Streamed, bytes);
+        return;
+    }
+    }
+}
+
+// Skips the cell at p.
+void skip(const char*& p)
+{
+    switch (Tag(*p++)) {
+    case Null:
+    case False:
+    case True:
+        return;
+    case Int32:
+    case Time:
+        p += 4;
+        return;
+    case Int64:
+    case Double:
+    case Date:
+    case DateTime:
+        p += 8;
+        return;
+    case Text:
+    case Streamed:
+        p += get<quint32>(p);
+        return;
+    }
+}
+
+QVariant unpack(const char* p)
+{
+    switch (Tag(*p++)) {
+    case Null:
+        return {};
+    case False:
+        return false;
+    case True:
+        return true;
+    case Int32:
+        return get<qint32>(p);
+    case Int64:
+        return get<qint64>(p);
+    case Double:
+        return get<double>(p);
+    case Date:
+        return QDate::fromJulianDay(get<qint64>(p));
+    case DateTime:
+        return QDateTime::fromMSecsSinceEpoch(get<qint64>(p), Qt::UTC);
+    case Time:
+        return QTime::fromMSecsSinceStartOfDay(get<qint32>(p));
+    case Text: {
+        const quint32 n = get<quint32>(p);
+        return QString::fromUtf8(p, qsizetype(n));
+    }
+    case Streamed: {
+        const quint32 n = get<quint32>(p);
+        QDataStream in(QByteArray::fromRawData(p, qsizetype(n)));
+        QVariant v;
+        in >> v;
+        return v;
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+CompactRowSource::CompactRowSource(db::Dataset* dataset) : m_dataset(dataset) {}
+
+CompactRowSource::~CompactRowSource() = default;
+
+bool CompactRowSource::active() const
+{
+    return m_dataset && m_dataset->isActive();
+}
+
+int CompactRowSource::fieldCount() const
+{
+    return active() ? m_dataset->fieldCount() : 0;
+}
+
+QString CompactRowSource::fieldName(int field) const
+{
+    if (!active())
+        return {};
+    const db::Field* f = m_dataset->field(field);
+    return f ? f->name() : QString();
+}
+
+void CompactRowSource::appendCurrent()
+{
+    m_offsets.push_back(m_data.size());
+    for (int i = 0, n = m_dataset->fieldCount(); i < n; ++i)
+        pack(m_data, m_reader->value(i));
+}
+
+bool CompactRowSource::ensureRow(qint64 row)
+{
+    if (row < 0 || !active())
+        return false;
+    if (!m_started) {
+        m_started = true;
+        m_reader = m_dataset->readStatementAgain();
+    }
+    while (row >= qint64(m_offsets.size()) && !m_done) {
+        if (!m_reader->next()) {
+            m_done = true;
+            m_reader.reset();
+            break;
+        }
+        appendCurrent();
+    }
+    return row < qint64(m_offsets.size());
+}
+
+bool CompactRowSource::next()
+{
+    if (!ensureRow(m_row + 1)) {
+        m_row = qint64(m_offsets.size());
+        return false;
+    }
+    ++m_row;
+    return true;
+}
+
+bool CompactRowSource::seek(qint64 row)
+{
+    if (!ensureRow(row))
+        return false;
+    m_row = row;
+    return true;
+}
+
+QVariant CompactRowSource::value(int field) const
+{
+    if (!active() || m_row < 0 || m_row >= qint64(m_offsets.size()) || field < 0
+        || field >= m_dataset->fieldCount())
+        return {};
+    const char* p = m_data.constData() + m_offsets[size_t(m_row)];
+    for (int i = 0; i < field; ++i)
+        skip(p);
+    const QVariant stored = unpack(p);
+    return stored.isNull() ? stored : m_dataset->convertedValue(field, stored);
+}
+
+QString CompactRowSource::displayText(int field) const
+{
+    if (!active() || m_row < 0)
+        return {};
+    const db::Field* f = m_dataset->field(field);
+    if (!f)
+        return {};
+    return f->displayTextFor(value(field));
+}
+
+qint64 CompactRowSource::rowCount() const
+{
+    return m_done ? qint64(m_offsets.size()) : m_count;
+}
+
+qint64 CompactRowSource::bytesHeld() const
+{
+    return m_data.capacity() + qint64(m_offsets.capacity() * sizeof(qint64));
+}
+
+} // namespace layout

@@ -1,0 +1,60 @@
+#pragma once
+#include "report/RowSource.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+namespace db {
+class Dataset;
+class StatementReader;
+}
+
+namespace layout {
+
+// The rows of a dataset's statement kept for the preview, which turns its
+// pages back and forth: read from the database forward, as far as the pages
+// asked for need, and kept packed (a type byte and the bare value per cell,
+// texts in UTF-8) instead of as QVariants, about a third of the memory.
+// The dataset gives the fields (names, types, display formats); its own rows
+// and current row are left alone.
+//
+// The dataset is not owned and must be open; once it is gone the source has
+// no rows.
+class CompactRowSource final : public report::RowSource {
+public:
+    explicit CompactRowSource(db::Dataset* dataset);
+    ~CompactRowSource() override;
+
+    int fieldCount() const override;
+    QString fieldName(int field) const override;
+    void rewind() override { m_row = -1; }
+    bool next() override;
+    QVariant value(int field) const override;
+    QString displayText(int field) const override;
+    // All the rows once read, else the count given by setRowCount(), else -1.
+    qint64 rowCount() const override;
+    bool seek(qint64 row) override;
+
+    // The number of rows when known beforehand (counted by another reading).
+    void setRowCount(qint64 count) { m_count = count; }
+    // Bytes the kept rows take.
+    qint64 bytesHeld() const;
+
+private:
+    bool active() const;
+    bool ensureRow(qint64 row);
+    void appendCurrent();
+
+    QPointer<db::Dataset> m_dataset;
+    std::unique_ptr<db::StatementReader> m_reader;
+    bool m_started = false;
+    bool m_done = false;
+    QByteArray m_data;
+    std::vector<qint64> m_offsets;   // where each row starts in m_data
+    qint64 m_row = -1;
+    qint64 m_count = -1;
+};
+
+} // namespace layout

@@ -1,0 +1,112 @@
+#include "layout/StatementRowSource.h"
+
+#include "db/Dataset.h"
+#include "db/Field.h"
+#include "db/StatementReader.h"
+
+namespace layout {
+
+StatementRowSource::StatementRowSource(db::Dataset* dataset) : m_dataset(dataset) {}
+
+StatementRowSource::~StatementRowSource() = default;
+
+bool StatementRowSource::active() const
+{
+    return m_dataset && m_dataset->isActive();
+}
+
+int StatementRowSource::fieldCount() const
+{
+    return active() ? m_dataset->fieldCount() : 0;
+}
+
+QString StatementRowSource::fieldName(int field) const
+{
+    if (!active())
+        return {};
+    const db::Field* f = m_dataset->field(field);
+    return f ? f->name() : QString();
+}
+
+void StatementRowSource::rewind()
+{
+    // The statement runs again on the next read; the driver's rows of the
+    // previous run go now.
+    m_reader.reset();
+    m_row = -1;
+}
+
+bool StatementRowSource::openReader()
+{
+    if (!active())
+        return false;
+    m_reader = m_dataset->readStatementAgain();
+    ++m_runs;
+    m_row = -1;
+    return true;
+}
+
+bool StatementRowSource::next()
+{
+    if (!m_reader && (m_row >= 0 || !openReader()))
+        return false;   // past the end already, or no dataset
+    if (!m_reader->next()) {
+        m_row = m_reader->rowsRead();
+        if (m_count < 0)
+            m_count = m_row;
+        m_reader.reset();
+        return false;
+    }
+    ++m_row;
+    return true;
+}
+
+bool StatementRowSource::seek(qint64 row)
+{
+    if (row < 0)
+        return false;
+    if (row == m_row && m_reader)
+        return true;
+    if (row < m_row || !m_reader)
+        rewind();
+    while (m_row < row)
+        if (!next())
+            return false;
+    return true;
+}
+
+QVariant StatementRowSource::value(int field) const
+{
+    if (!m_reader || m_row < 0 || !active() || field < 0 || field >= m_dataset->fieldCount())
+        return {};
+    return m_dataset->convertedValue(field, m_reader->value(field));
+}
+
+QString StatementRowSource::displayText(int field) const
+{
+    if (!m_reader || m_row < 0 || !active())
+        return {};
+    const db::Field* f = m_dataset->field(field);
+    if (!f)
+        return {};
+    return f->displayTextFor(value(field));
+}
+
+qint64 StatementRowSource::countRows(bool* leftOut)
+{
+    rewind();
+    qint64 count = 0;
+    bool cut = false;
+    if (openReader()) {
+        while (m_reader->next())
+            ++count;
+        cut = m_reader->rowsLeftOut();
+    }
+    rewind();
+    m_count = count;
+    if (leftOut)
+        *leftOut = cut;
+    return count;
+}
+
+} // namespace layout

@@ -1,0 +1,409 @@
+#include "layout/GridReport.h"
+#include "layout/LayoutGlobals.h"
+#include "layout/MainReport.h"
+#include "layout/StatementRowSource.h"
+
+#include "common/Screen.h"
+#include "data/DataReport.h"
+#include "db/Connection.h"
+#include "db/Query.h"
+#include "db/Table.h"
+#include "report/Page.h"
+#include "report/PreviewWindow.h"
+#include "report/ReportEngine.h"
+#include "support/DbFixtures.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPdfWriter>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <QListWidget>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+using layout::TMainReportForm;
+
+namespace {
+
+constexpr int RowCount = 400;
+
+// Every item of every page, one line each, so that two reports compare line
+// by line and a difference shows where it is.
+QStringList describePages(report::ReportEngine& engine)
+{
+    QStringList lines;
+    for (int i = 0, n = engine.pageCount(); i < n; ++i) {
+        const std::shared_ptr<const report::Page> page = engine.page(i);
+        lines << QStringLiteral("page %1 rows %2-%3").arg(page->number).arg(page->firstRow).arg(page->endRow);
+        for (const report::PageItem& item : page->items) {
+            const QRectF r = item.rect;
+            lines << QStringLiteral("%1 %2 %3 [%4 %5 %6 %7] %8")
+                         .arg(int(item.kind))
+                         .arg(int(item.role))
+                         .arg(item.column)
+                         .arg(r.x(), 0, 'f', 3)
+                         .arg(r.y(), 0, 'f', 3)
+                         .arg(r.width(), 0, 'f', 3)
+                         .arg(r.height(), 0, 'f', 3)
+                         .arg(item.text);
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+// Printing and PDF export of large reports: the rows are read from the
+// database as they print, none held, and give the same pages as the rows a
+// dataset holds; an export stopped by its progress leaves no file. Over a
+// table of 400 sales in three towns with numbers, dates and null texts, on
+// SQLite and PostgreSQL.
+class TestLargeReport : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void streamedPagesMatchHeldRows_data();
+    void streamedPagesMatchHeldRows();
+    void printingReadsTheStatementOnce();
+    void stoppedExportLeavesNoFile_data();
+    void stoppedExportLeavesNoFile();
+    void previewExportCancelledFromProgress();
+    void thumbnailsPaintedOnlyWhenSeen();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<fixtures::TempDatabase> m_db;
+    std::unique_ptr<data::TDataRep> m_dataRep;
+
+    // Creates the database with the sales and their dictionary entries.
+    bool createSales(fixtures::Backend backend, int rows = RowCount);
+    void addDefinition(const QString& expression, bool newPage);
+    // A layout window with the definition loaded, as the opening sequence
+    // leaves it: every row held, or only the first ones.
+    std::unique_ptr<TMainReportForm> openForm(bool fetchAll, int rowLimit = 0);
+};
+
+void TestLargeReport::init()
+{
+    common::setScreenOverride(96, 1080);
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+}
+
+void TestLargeReport::cleanup()
+{
+    m_dataRep.reset();
+    m_db.reset();
+    m_dialogs.reset();
+    m_dir.reset();
+    common::setScreenOverride(0, 0);
+}
+
+bool TestLargeReport::createSales(fixtures::Backend backend, int rows)
+{
+    m_db = std::make_unique<fixtures::TempDatabase>(backend);
+    const bool pg = backend == fixtures::Backend::Postgres;
+    // Towns in order, a third each; every eleventh note null.
+    const QString values = QStringLiteral(
+        "SELECT CASE i * 3 / %1 WHEN 0 THEN 'Lyon' WHEN 1 THEN 'Nantes' ELSE 'Paris' END, "
+        "i * 1.25, i % 7, %2, CASE WHEN i % 11 = 0 THEN NULL ELSE 'note ' || i END ")
+                               .arg(rows)
+                               .arg(pg ? QStringLiteral("DATE '2024-01-01' + i")
+                                       : QStringLiteral("date('2024-01-01', '+' || i || ' days')"));
+    const QString insert =
+        pg ? QStringLiteral("INSERT INTO Ventes %1 FROM generate_series(0, %2) AS n(i)").arg(values).arg(rows - 1)
+           : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                            "INSERT INTO Ventes %1 FROM n")
+                 .arg(values)
+                 .arg(rows - 1);
+    const QStringList setup{
+        QStringLiteral("CREATE TABLE Ventes (Ville VARCHAR(20), Montant DECIMAL(10,2), Qte INTEGER, Jour DATE, "
+                       "Note VARCHAR(30))"),
+        insert,
+        QStringLiteral(
+            "INSERT INTO ParaMPD (Nom_table, Field_name, Field_type, Field_len, Field_dec, Titre, Defaut, "
+            "Currency, Ordre) VALUES ('Ventes', 'Ville', 'C', 20, 0, 'Ville', TRUE, FALSE, 1), "
+            "('Ventes', 'Montant', 'N', 10, 2, 'Montant', TRUE, TRUE, 2), "
+            "('Ventes', 'Qte', 'N', 5, 0, 'Quantité', TRUE, FALSE, 3), "
+            "('Ventes', 'Jour', 'D', 10, 0, 'Jour', TRUE, FALSE, 4), "
+            "('Ventes', 'Note', 'C', 30, 0, 'Note', TRUE, FALSE, 5)"),
+    };
+    if (!fixtures::createWith(*m_db, setup))
+        return false;
+    m_dataRep = std::make_unique<data::TDataRep>(m_db->settings());
+    m_dataRep->MSConnection->open();
+    return true;
+}
+
+void TestLargeReport::addDefinition(const QString& expression, bool newPage)
+{
+    QCOMPARE(m_db->execAside(
+                 QStringLiteral("INSERT INTO ParaReportSystem (ID, Nom, Titre, Premier_fi, second_fi, from_, "
+                                "Portrait, Grille, LigneWrap, MargeG, MargeD, MargeH, PoliceName, PoliceTail, "
+                                "Expression, NewPage) VALUES (1, 'Ventes', 'Ventes par ville', 'Ventes', ' ', "
+                                "'Ventes', TRUE, TRUE, FALSE, 10, 10, 10, 'Arial', 8, '%1', %2)")
+                     .arg(expression)
+                     .arg(newPage ? "TRUE" : "FALSE")),
+             QString());
+}
+
+std::unique_ptr<TMainReportForm> TestLargeReport::openForm(bool fetchAll, int rowLimit)
+{
+    auto form = std::make_unique<TMainReportForm>(*m_dataRep);
+    form->Query->setFetchAll(fetchAll);
+    form->ReportRowLimit = rowLimit;
+    form->TableReport->setSql({QStringLiteral("Select * from ParaReportSystem where ID=1")});
+    layout::CurrentReportName = QStringLiteral("Ventes");
+    form->LoadRapport();
+    form->LoadColonnes();
+    return form;
+}
+
+void TestLargeReport::streamedPagesMatchHeldRows_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<bool>("newPage");
+    QTest::addColumn<int>("rowLimit");
+    QTest::addColumn<int>("printed");
+    for (auto backend : {fixtures::Backend::Sqlite, fixtures::Backend::Postgres}) {
+        const QByteArray name = fixtures::backendName(backend).toUtf8();
+        QTest::newRow(name + ", no groups") << int(backend) << QString() << false << 0 << RowCount;
+        QTest::newRow(name + ", groups with totals") << int(backend) << "Ville" << false << 0 << RowCount;
+        QTest::newRow(name + ", one group a page") << int(backend) << "Ville" << true << 0 << RowCount;
+        // The count says the list was cut, as with held rows.
+        QTest::newRow(name + ", row limit") << int(backend) << QString() << false << 250 << 250;
+    }
+}
+
+void TestLargeReport::streamedPagesMatchHeldRows()
+{
+    QFETCH(int, backend);
+    QFETCH(QString, expression);
+    QFETCH(bool, newPage);
+    QFETCH(int, rowLimit);
+    QFETCH(int, printed);
+    if (!createSales(fixtures::Backend(backend)))
+        return;
+    addDefinition(expression, newPage);
+
+    // The pages the preview shows, from rows the dataset holds.
+    auto held = openForm(true, rowLimit);
+    held->BtnPreviewClick(held->BtnPreview);
+    QVERIFY(held->GridPrint->lastEngine());
+    const QStringList expected = describePages(*held->GridPrint->lastEngine());
+    QVERIFY(expected.size() > 100);
+
+    // The same report exported from a window that holds its first rows only.
+    auto streamed = openForm(false, rowLimit);
+    streamed->GridPrint->streamRows = true;
+    layout::copyLayoutToGridPrint(*streamed);
+    const QString path = m_dir->path() + QStringLiteral("/ventes.pdf");
+    qint64 lastRows = -1, total = -2;
+    int pages = 0;
+    QVERIFY(streamed->GridPrint->ExportPdf(path, [&](int p, qint64 rows, qint64 all) {
+        pages = p;
+        lastRows = rows;
+        total = all;
+        return true;
+    }));
+    QVERIFY(QFileInfo(path).size() > 0);
+    // Progress knew the row count from the start and reached it.
+    QCOMPARE(total, qint64(printed));
+    QCOMPARE(lastRows, qint64(printed));
+    // The window's query read no more than its first chunk of rows.
+    QVERIFY(streamed->Query->recordCount() <= db::Dataset::ChunkSize);
+
+    report::ReportEngine& engine = *streamed->GridPrint->lastEngine();
+    QCOMPARE(engine.pageCount(), pages);
+    const QStringList actual = describePages(engine);
+    for (int i = 0; i < std::min(expected.size(), actual.size()); ++i)
+        QCOMPARE(actual[i], expected[i]);
+    QCOMPARE(actual.size(), expected.size());
+
+    // The preview of a window that holds its first rows only keeps the rows
+    // packed: the same pages, turned back and forth.
+    auto packed = openForm(false, rowLimit);
+    packed->GridPrint->streamRows = true;
+    layout::copyLayoutToGridPrint(*packed);
+    packed->GridPrint->Preview(nullptr);
+    report::ReportEngine& previewed = *packed->GridPrint->lastEngine();
+    const int last = previewed.pageCount() - 1;
+    QCOMPARE(previewed.page(last)->endRow, qint64(printed));
+    QVERIFY(previewed.page(0));
+    const QStringList turned = describePages(previewed);
+    for (int i = 0; i < std::min(expected.size(), turned.size()); ++i)
+        QCOMPARE(turned[i], expected[i]);
+    QCOMPARE(turned.size(), expected.size());
+    QVERIFY(packed->Query->recordCount() <= db::Dataset::ChunkSize);
+}
+
+void TestLargeReport::printingReadsTheStatementOnce()
+{
+    if (!createSales(fixtures::Backend::Sqlite))
+        return;
+    addDefinition(QStringLiteral("Ville"), false);
+    auto form = openForm(false);
+    layout::copyLayoutToGridPrint(*form);
+
+    layout::StatementRowSource rows(form->Query);
+    bool leftOut = true;
+    QCOMPARE(rows.countRows(&leftOut), qint64(RowCount));
+    QVERIFY(!leftOut);
+    QCOMPARE(rows.statementRuns(), 1);
+
+    report::ReportEngine engine;
+    engine.setSettings(form->GridPrint->settings);
+    engine.setColumns(form->GridPrint->reportColumns());
+    engine.setRows(&rows);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QVERIFY(engine.paintTo(writer));
+    // Groups, totals and rows over page ends: all from one forward reading.
+    QCOMPARE(rows.statementRuns(), 2);
+
+    // Going back runs the statement again, and reads the same row.
+    QVERIFY(rows.seek(5));
+    const QString sixth = rows.displayText(4);
+    QVERIFY(rows.seek(7));
+    QVERIFY(rows.seek(5));
+    QCOMPARE(rows.displayText(4), sixth);
+    QCOMPARE(rows.displayText(4), QStringLiteral("note 5"));
+    QVERIFY(!rows.seek(RowCount));
+}
+
+void TestLargeReport::stoppedExportLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("stopAt");
+    QTest::newRow("new file, stopped at the first page") << false << 1;
+    QTest::newRow("new file, stopped later") << false << 3;
+    QTest::newRow("file already there") << true << 2;
+}
+
+void TestLargeReport::stoppedExportLeavesNoFile()
+{
+    QFETCH(bool, existing);
+    QFETCH(int, stopAt);
+    if (!createSales(fixtures::Backend::Sqlite))
+        return;
+    addDefinition(QString(), false);
+    auto form = openForm(false);
+    form->GridPrint->streamRows = true;
+    layout::copyLayoutToGridPrint(*form);
+
+    QDir folder(m_dir->path() + QStringLiteral("/out"));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    const QString path = folder.filePath(QStringLiteral("ventes.pdf"));
+    if (existing) {
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        before.write("avant");
+    }
+    int calls = 0;
+    QVERIFY(!form->GridPrint->ExportPdf(path, [&](int pages, qint64, qint64) {
+        ++calls;
+        return pages < stopAt;
+    }));
+    QCOMPARE(calls, stopAt);
+    // Nothing beside it either: the temporary file went too.
+    QCOMPARE(folder.entryList(QDir::Files), existing ? QStringList{QStringLiteral("ventes.pdf")} : QStringList());
+    if (existing) {
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), QByteArray("avant"));
+    }
+}
+
+// "Annuler" in the progress dialog of the preview's PDF export stops it and
+// no file is left, not even a temporary one.
+void TestLargeReport::previewExportCancelledFromProgress()
+{
+    if (!createSales(fixtures::Backend::Sqlite))
+        return;
+    addDefinition(QString(), false);
+    auto form = openForm(true);
+    const QString path = m_dir->path() + QStringLiteral("/export/ventes.pdf");
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    m_dialogs->saveFileAnswer = path;
+    QString label;
+    bool clicked = false;
+    m_dialogs->onModal = [&](QDialog& preview) {
+        QTimer canceller;
+        canceller.setInterval(0);
+        QObject::connect(&canceller, &QTimer::timeout, [&] {
+            if (auto* progress = preview.findChild<QProgressDialog*>(QStringLiteral("ReportProgress"))) {
+                label = progress->labelText();
+                progress->cancel();
+            }
+        });
+        canceller.start();
+        auto* pdf = preview.findChild<QToolButton*>(QStringLiteral("BtnExportPdf"));
+        if (pdf) {
+            pdf->click();
+            clicked = true;
+        }
+        return int(QDialog::Rejected);
+    };
+    form->BtnPreviewClick(form->BtnPreview);
+
+    QVERIFY(clicked);
+    // Pages and rows done, out of the rows in all.
+    QVERIFY2(label.contains(QStringLiteral("lignes sur %1").arg(RowCount)), qPrintable(label));
+    QVERIFY2(label.startsWith(QStringLiteral("Export du rapport en PDF en cours… page 1,")), qPrintable(label));
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList());
+    QCOMPARE(m_dialogs->errors, QStringList());
+}
+
+// The preview counts its pages from the event loop; a thumbnail is painted
+// only once the list shows it: none while the window is hidden, then the
+// ones in view, not the hundreds below.
+void TestLargeReport::thumbnailsPaintedOnlyWhenSeen()
+{
+    if (!createSales(fixtures::Backend::Sqlite, 4000))
+        return;
+    addDefinition(QString(), false);
+    auto form = openForm(true);
+    int paintedHidden = -1, paintedShown = -1, thumbnails = 0;
+    bool counted = false;
+    auto painted = [](const QListWidget& list) {
+        int n = 0;
+        for (int i = 0; i < list.count(); ++i)
+            n += list.item(i)->data(Qt::UserRole).toBool() ? 1 : 0;
+        return n;
+    };
+    m_dialogs->onModal = [&](QDialog& preview) {
+        auto* list = preview.findChild<QListWidget*>(QStringLiteral("Thumbnails"));
+        if (!list)
+            return int(QDialog::Rejected);
+        auto* window = qobject_cast<report::PreviewWindow*>(&preview);
+        // Counted while hidden: every page gets its place, none is painted.
+        counted = QTest::qWaitFor([&] { return !window->pageCaption().endsWith(u'…'); }, 10000);
+        thumbnails = list->count();
+        paintedHidden = painted(*list);
+        preview.resize(600, 500);
+        preview.show();
+        QTest::qWait(50);
+        paintedShown = painted(*list);
+        preview.hide();
+        return int(QDialog::Rejected);
+    };
+    form->BtnPreviewClick(form->BtnPreview);
+
+    QVERIFY(counted);
+    QVERIFY2(thumbnails > 20, qPrintable(QString::number(thumbnails)));
+    QCOMPARE(paintedHidden, 0);
+    QVERIFY2(paintedShown >= 1 && paintedShown <= 6, qPrintable(QString::number(paintedShown)));
+}
+
+QTEST_MAIN(TestLargeReport)
+#include "tst_largereport.moc"
