@@ -203,11 +203,6 @@ bool GridReport::ExportPdf(const QString& path, const report::ReportEngine::Prog
     return true;
 }
 
-void GridReport::ExportPdf(const QString& path)
-{
-    newEngine().exportPdf(path);
-}
-
 void GridReport::SaveReport(const QString& basePath) const
 {
     report::saveDesign(settings, reportColumns(), basePath);

@@ -119,12 +119,25 @@ void addColumnsOfTable(TMainReportForm& form, db::Table& mpd, double c, Pass pas
 
 // Width in characters of the dictionary's Field_name: a longer column name
 // is stored cut to it.
-int storedNameWidth()
+// Declared width of a dictionary column, characters; 0 when unknown.
+int dictionaryWidth(const char* column)
 {
     for (const db::FieldDef& def : data::paraMpdColumns())
-        if (def.name.compare(u"Field_name", Qt::CaseInsensitive) == 0)
+        if (def.name.compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
             return def.size;
     return 0;
+}
+
+int storedNameWidth()
+{
+    return dictionaryWidth("Field_name");
+}
+
+// A table name as the dictionary stores it: cut to its column's width.
+QString storedTableName(const QString& table)
+{
+    const int width = dictionaryWidth("Nom_table");
+    return width > 0 && table.size() > width ? table.left(width) : table;
 }
 
 // The query field that a dictionary name stands for: the name itself, or,
@@ -219,9 +232,12 @@ void TMainReportForm::LoadColonnes()
     // database: a layout opens as fast with a dictionary of tens of
     // thousands of entries as with a few. The table name is a bound value.
     // The dataset's own filter stays on top, as callers expect it.
+    // A table name longer than the dictionary's column is stored cut.
+    const QString table1 = storedTableName(Fichier1);
+    const QString table2 = storedTableName(Fichier2);
     const QString oneTable = QStringLiteral("Nom_Table = ?");
-    MPD->setFilterSQL(oneTable, {Fichier1});
-    MPD->setFilter(tableFilter(Fichier1));
+    MPD->setFilterSQL(oneTable, {table1});
+    MPD->setFilter(tableFilter(table1));
     MPD->setFiltered(true);
     MPD->open();
     MPD->first();
@@ -229,14 +245,14 @@ void TMainReportForm::LoadColonnes()
 
     if (!Fichier2.isEmpty()) {
         MPD->close();
-        MPD->setFilterSQL(oneTable, {Fichier2});
-        MPD->setFilter(tableFilter(Fichier2));
+        MPD->setFilterSQL(oneTable, {table2});
+        MPD->setFilter(tableFilter(table2));
         MPD->open();
         MPD->first();
         addColumnsOfTable(*this, *MPD, c, Pass::SecondTable);
         // Both tables' entries for the field look-ups below.
         MPD->close();
-        MPD->setFilterSQL(QStringLiteral("Nom_Table = ? OR Nom_Table = ?"), {Fichier1, Fichier2});
+        MPD->setFilterSQL(QStringLiteral("Nom_Table = ? OR Nom_Table = ?"), {table1, table2});
         MPD->setFiltered(false);
         MPD->setFilter(QString());
         MPD->open();
@@ -273,7 +289,7 @@ void TMainReportForm::LoadColonnes()
                 return MPD->locate(key, QVariantList{table, name})
                        || (byCutName && MPD->locate(key, QVariantList{table, cut}));
             };
-            if (!locate(Fichier1) && !locate(Fichier2))
+            if (!locate(table1) && !locate(table2))
                 continue;
             formatField(*field, *MPD);
         } catch (const common::Error&) {

@@ -77,6 +77,7 @@ private slots:
     void sameNameInBothTables();
     void longNamesFindTheirQueryField_data();
     void longNamesFindTheirQueryField();
+    void longTableNameFindsItsEntries();
     void displayFormats_data();
     void displayFormats();
     void faultyEntrySkipsRestOfRow();
@@ -413,6 +414,34 @@ void TestColumns::longNamesFindTheirQueryField()
     QCOMPARE(m_form->Query->fieldByName(pressure)->displayFormat(), QStringLiteral("### ##0.0"));
     QCOMPARE(m_form->Query->fieldByName(north)->displayFormat(), QString());
     QCOMPARE(m_form->Query->fieldByName(south)->displayFormat(), QString());
+}
+
+void TestColumns::longTableNameFindsItsEntries()
+{
+    // Given a table whose name is longer than the dictionary's 30 characters,
+    // its entries stored under the cut name,
+    const QString table = QStringLiteral("historique_des_commandes_annulees");   // 33
+    m_form.reset();
+    m_dataRep.reset();
+    m_db = std::make_unique<fixtures::TempDatabase>(fixtures::Backend::Sqlite);
+    TABULON_CREATE_DB(*m_db);
+    exec("CREATE TABLE " + table + " (motif varchar(20), montant double precision)");
+    exec("INSERT INTO " + table + " VALUES ('Rupture', 12.5)");
+    add({table.left(30), "motif", "C", "20", 0, "Motif", true, false, 1});
+    add({table.left(30), "montant", "N", "8", 2, "Montant", true, false, 2});
+    m_dataRep = std::make_unique<data::TDataRep>(m_db->settings());
+    m_dataRep->MSConnection->open();
+    m_form = std::make_unique<TMainReportForm>(*m_dataRep);
+    m_form->Fichier1 = table;
+    m_form->Query->setSql({"Select * from " + table});
+    withoutStretching();
+
+    m_form->LoadColonnes();
+
+    // the report named by its full name gets their columns and formats.
+    QCOMPARE(m_form->DbGrid->columnCount(), 2);
+    QCOMPARE(m_form->DbGrid->column(1)->titleCaption(), QStringLiteral("Montant"));
+    QCOMPARE(m_form->Query->fieldByName("montant")->displayFormat(), QStringLiteral("### ##0.00"));
 }
 
 void TestColumns::displayFormats_data()
