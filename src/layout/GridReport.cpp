@@ -11,12 +11,8 @@
 #include "report/PreviewWindow.h"
 #include "report/ReportEngine.h"
 
-#include "common/Errors.h"
 
-#include <QDir>
-#include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 namespace layout {
 
@@ -57,13 +53,6 @@ report::ValueFormat formatOf(const db::Field& field)
     if (type == db::FieldType::Boolean)
         format.boolTexts = field.displayValues();
     return format;
-}
-
-common::Error unwritable(const QString& path)
-{
-    return common::Error(QStringLiteral("Impossible d'écrire le fichier %1 : choisissez un dossier "
-                                        "qui existe et où vous avez le droit d'écrire.")
-                             .arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace
@@ -178,29 +167,9 @@ qint64 GridReport::countStreamedRows(bool* leftOut)
 
 bool GridReport::ExportPdf(const QString& path, const report::ReportEngine::Progress& progress)
 {
-    report::ReportEngine& engine = newEngine(streamRows, false);
-    engine.prepare();   // report faults first, before any file is touched
-
-    // QSaveFile writes beside the target and renames over it on commit; a
-    // failure or a stop before the commit removes the temporary file and
-    // leaves an existing file untouched.
-    QSaveFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
-        throw unwritable(path);
-    bool done = false;
-    {
-        QPdfWriter writer(&file);
-        writer.setCreator(QStringLiteral("Tabulon"));
-        writer.setTitle(settings.title);
-        done = engine.paintTo(writer, progress);
-    }
-    if (!done) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
-        throw unwritable(path);
-    return true;
+    // The engine's export: report faults first, never over the open
+    // database, whole or not at all.
+    return newEngine(streamRows, false).exportPdf(path, progress);
 }
 
 void GridReport::SaveReport(const QString& basePath) const
