@@ -415,6 +415,32 @@ std::unique_ptr<StatementReader> Dataset::readStatementAgain() const
                                              rowCap(), selectValues());
 }
 
+qint64 Dataset::countStatementRows(bool* leftOut) const
+{
+    checkActive();
+    Connection& connection = *requireOpenConnection();
+    // The statement as the database runs it, wrapped; its own end on a line
+    // of its own, so that a trailing "--" comment cannot swallow the rest.
+    const QString counted = QStringLiteral("SELECT COUNT(*) FROM (\n")
+                            + connection.dialect().rewrite(selectStatement())
+                            + QStringLiteral("\n) AS tabulon_rows");
+    qint64 rows = -1;
+    try {
+        StatementReader reader(connection, counted, readOnlyStatement(), -1, selectValues());
+        if (reader.next())
+            rows = reader.value(0).toLongLong();
+    } catch (const common::Error&) {
+        return -1;
+    }
+    if (rows < 0)
+        return -1;
+    const int cap = rowCap();
+    const bool cut = cap >= 0 && rows > cap;
+    if (leftOut)
+        *leftOut = cut;
+    return cut ? cap : rows;
+}
+
 QVariant Dataset::convertedValue(int fieldIndex, const QVariant& driverValue) const
 {
     if (fieldIndex < 0 || fieldIndex >= int(m_fields.size()))

@@ -163,6 +163,12 @@ public:
     // rows read; its own rows and current row are untouched. Same cap as
     // the dataset's. Throws DbError.
     std::unique_ptr<StatementReader> readStatementAgain() const;
+    // The number of rows the statement gives, counted by the database
+    // (SELECT COUNT(*) over it) without reading them; with a cap, at most
+    // the cap, `leftOut` telling whether it left rows out. -1 when the
+    // database cannot count the statement that way (the caller then reads
+    // it, which reports any fault of the statement itself).
+    qint64 countStatementRows(bool* leftOut) const;
     // A value as a StatementReader gives it, converted as the dataset
     // converts the values of field `fieldIndex`.
     QVariant convertedValue(int fieldIndex, const QVariant& driverValue) const;

@@ -95,12 +95,18 @@ QString StatementRowSource::displayText(int field) const
 qint64 StatementRowSource::countRows(bool* leftOut)
 {
     rewind();
-    qint64 count = 0;
     bool cut = false;
-    if (openReader()) {
-        while (m_reader->next())
-            ++count;
-        cut = m_reader->rowsLeftOut();
+    // Counted by the database where it can, which reads no row here; else
+    // by reading the statement once, keeping nothing.
+    qint64 count = active() ? m_dataset->countStatementRows(&cut) : 0;
+    if (count < 0) {
+        count = 0;
+        cut = false;
+        if (openReader()) {
+            while (m_reader->next())
+                ++count;
+            cut = m_reader->rowsLeftOut();
+        }
     }
     rewind();
     m_count = count;

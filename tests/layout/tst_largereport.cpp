@@ -258,7 +258,8 @@ void TestLargeReport::printingReadsTheStatementOnce()
     bool leftOut = true;
     QCOMPARE(rows.countRows(&leftOut), qint64(RowCount));
     QVERIFY(!leftOut);
-    QCOMPARE(rows.statementRuns(), 1);
+    // The database counts the rows: none is read for the count.
+    QCOMPARE(rows.statementRuns(), 0);
 
     report::ReportEngine engine;
     engine.setSettings(form->GridPrint->settings);
@@ -269,7 +270,7 @@ void TestLargeReport::printingReadsTheStatementOnce()
     QPdfWriter writer(&buffer);
     QVERIFY(engine.paintTo(writer));
     // Groups, totals and rows over page ends: all from one forward reading.
-    QCOMPARE(rows.statementRuns(), 2);
+    QCOMPARE(rows.statementRuns(), 1);
 
     // Going back runs the statement again, and reads the same row.
     QVERIFY(rows.seek(5));
