@@ -158,27 +158,9 @@ QVariant unpack(const char* p)
 
 } // namespace
 
-CompactRowSource::CompactRowSource(db::Dataset* dataset) : m_dataset(dataset) {}
+CompactRowSource::CompactRowSource(db::Dataset* dataset) : DatasetFieldsSource(dataset) {}
 
 CompactRowSource::~CompactRowSource() = default;
-
-bool CompactRowSource::active() const
-{
-    return m_dataset && m_dataset->isActive();
-}
-
-int CompactRowSource::fieldCount() const
-{
-    return active() ? m_dataset->fieldCount() : 0;
-}
-
-QString CompactRowSource::fieldName(int field) const
-{
-    if (!active())
-        return {};
-    const db::Field* f = m_dataset->field(field);
-    return f ? f->name() : QString();
-}
 
 void CompactRowSource::appendCurrent()
 {
@@ -236,16 +218,6 @@ QVariant CompactRowSource::value(int field) const
     return stored.isNull() ? stored : m_dataset->convertedValue(field, stored);
 }
 
-QString CompactRowSource::displayText(int field) const
-{
-    if (!active() || m_row < 0)
-        return {};
-    const db::Field* f = m_dataset->field(field);
-    if (!f)
-        return {};
-    return f->displayTextFor(value(field));
-}
-
 qint64 CompactRowSource::rowCount() const
 {
     return m_done ? qint64(m_offsets.size()) : m_count;
@@ -254,6 +226,11 @@ qint64 CompactRowSource::rowCount() const
 qint64 CompactRowSource::bytesHeld() const
 {
     return m_data.capacity() + qint64(m_offsets.capacity() * sizeof(qint64));
+}
+
+bool CompactRowSource::hasCurrentRow() const
+{
+    return m_row >= 0;
 }
 
 } // namespace layout

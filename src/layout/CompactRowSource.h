@@ -1,8 +1,7 @@
 #pragma once
-#include "report/RowSource.h"
+#include "layout/DatasetFieldsSource.h"
 
 #include <QByteArray>
-#include <QPointer>
 #include <memory>
 #include <vector>
 
@@ -22,17 +21,14 @@ namespace layout {
 //
 // The dataset is not owned and must be open; once it is gone the source has
 // no rows.
-class CompactRowSource final : public report::RowSource {
+class CompactRowSource final : public DatasetFieldsSource {
 public:
     explicit CompactRowSource(db::Dataset* dataset);
     ~CompactRowSource() override;
 
-    int fieldCount() const override;
-    QString fieldName(int field) const override;
     void rewind() override { m_row = -1; }
     bool next() override;
     QVariant value(int field) const override;
-    QString displayText(int field) const override;
     // All the rows once read, else the count given by setRowCount(), else -1.
     qint64 rowCount() const override;
     bool seek(qint64 row) override;
@@ -42,12 +38,13 @@ public:
     // Bytes the kept rows take.
     qint64 bytesHeld() const;
 
+protected:
+    bool hasCurrentRow() const override;
+
 private:
-    bool active() const;
     bool ensureRow(qint64 row);
     void appendCurrent();
 
-    QPointer<db::Dataset> m_dataset;
     std::unique_ptr<db::StatementReader> m_reader;
     bool m_started = false;
     bool m_done = false;

@@ -5,25 +5,7 @@
 
 namespace layout {
 
-DatasetRowSource::DatasetRowSource(db::Dataset* dataset) : m_dataset(dataset) {}
-
-bool DatasetRowSource::active() const
-{
-    return m_dataset && m_dataset->isActive();
-}
-
-int DatasetRowSource::fieldCount() const
-{
-    return active() ? m_dataset->fieldCount() : 0;
-}
-
-QString DatasetRowSource::fieldName(int field) const
-{
-    if (!active())
-        return {};
-    const db::Field* f = m_dataset->field(field);
-    return f ? f->name() : QString();
-}
+DatasetRowSource::DatasetRowSource(db::Dataset* dataset) : DatasetFieldsSource(dataset) {}
 
 bool DatasetRowSource::ensureRow(qint64 row)
 {
@@ -65,21 +47,16 @@ QVariant DatasetRowSource::value(int field) const
     return m_dataset->valueAt(int(m_row), field);
 }
 
-QString DatasetRowSource::displayText(int field) const
-{
-    if (!active() || m_row < 0)
-        return {};
-    const db::Field* f = m_dataset->field(field);
-    if (!f)
-        return {};
-    return f->displayTextFor(m_dataset->valueAt(int(m_row), field));
-}
-
 qint64 DatasetRowSource::rowCount() const
 {
     if (!active())
         return 0;
     return m_dataset->hasMoreRows() ? -1 : m_dataset->recordCount();
+}
+
+bool DatasetRowSource::hasCurrentRow() const
+{
+    return m_row >= 0;
 }
 
 } // namespace layout

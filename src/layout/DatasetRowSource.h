@@ -1,7 +1,6 @@
 #pragma once
-#include "report/RowSource.h"
+#include "layout/DatasetFieldsSource.h"
 
-#include <QPointer>
 
 namespace db {
 class Dataset;
@@ -17,26 +16,24 @@ namespace layout {
 // fields' own: display formats, currency and true/false texts included.
 //
 // The dataset is not owned; once it is gone the source has no rows.
-class DatasetRowSource final : public report::RowSource {
+class DatasetRowSource final : public DatasetFieldsSource {
 public:
     explicit DatasetRowSource(db::Dataset* dataset);
 
-    int fieldCount() const override;
-    QString fieldName(int field) const override;
     void rewind() override { m_row = -1; }
     bool next() override;
     QVariant value(int field) const override;
-    QString displayText(int field) const override;
     // Known only once every row has been fetched.
     qint64 rowCount() const override;
     bool seek(qint64 row) override;
 
+protected:
+    bool hasCurrentRow() const override;
+
 private:
     // Fetches until row `row` is there or there are no more rows.
     bool ensureRow(qint64 row);
-    bool active() const;
 
-    QPointer<db::Dataset> m_dataset;
     qint64 m_row = -1;
 };
 

@@ -6,27 +6,9 @@
 
 namespace layout {
 
-StatementRowSource::StatementRowSource(db::Dataset* dataset) : m_dataset(dataset) {}
+StatementRowSource::StatementRowSource(db::Dataset* dataset) : DatasetFieldsSource(dataset) {}
 
 StatementRowSource::~StatementRowSource() = default;
-
-bool StatementRowSource::active() const
-{
-    return m_dataset && m_dataset->isActive();
-}
-
-int StatementRowSource::fieldCount() const
-{
-    return active() ? m_dataset->fieldCount() : 0;
-}
-
-QString StatementRowSource::fieldName(int field) const
-{
-    if (!active())
-        return {};
-    const db::Field* f = m_dataset->field(field);
-    return f ? f->name() : QString();
-}
 
 void StatementRowSource::rewind()
 {
@@ -82,16 +64,6 @@ QVariant StatementRowSource::value(int field) const
     return m_dataset->convertedValue(field, m_reader->value(field));
 }
 
-QString StatementRowSource::displayText(int field) const
-{
-    if (!m_reader || m_row < 0 || !active())
-        return {};
-    const db::Field* f = m_dataset->field(field);
-    if (!f)
-        return {};
-    return f->displayTextFor(value(field));
-}
-
 qint64 StatementRowSource::countRows(bool* leftOut)
 {
     rewind();
@@ -113,6 +85,11 @@ qint64 StatementRowSource::countRows(bool* leftOut)
     if (leftOut)
         *leftOut = cut;
     return count;
+}
+
+bool StatementRowSource::hasCurrentRow() const
+{
+    return m_reader && m_row >= 0;
 }
 
 } // namespace layout

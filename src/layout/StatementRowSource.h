@@ -1,7 +1,6 @@
 #pragma once
-#include "report/RowSource.h"
+#include "layout/DatasetFieldsSource.h"
 
-#include <QPointer>
 #include <memory>
 #include <vector>
 
@@ -21,17 +20,14 @@ namespace layout {
 //
 // The dataset is not owned and must be open; once it is gone the source has
 // no rows.
-class StatementRowSource final : public report::RowSource {
+class StatementRowSource final : public DatasetFieldsSource {
 public:
     explicit StatementRowSource(db::Dataset* dataset);
     ~StatementRowSource() override;
 
-    int fieldCount() const override;
-    QString fieldName(int field) const override;
     void rewind() override;
     bool next() override;
     QVariant value(int field) const override;
-    QString displayText(int field) const override;
     // Known once countRows() has run, -1 before.
     qint64 rowCount() const override { return m_count; }
     bool seek(qint64 row) override;
@@ -43,11 +39,12 @@ public:
     // row runs it once more).
     int statementRuns() const { return m_runs; }
 
+protected:
+    bool hasCurrentRow() const override;
+
 private:
-    bool active() const;
     bool openReader();
 
-    QPointer<db::Dataset> m_dataset;
     std::unique_ptr<db::StatementReader> m_reader;
     qint64 m_row = -1;     // current row; -1 before the first
     qint64 m_count = -1;
