@@ -131,12 +131,12 @@ void WriteSetting(const QString& section, const QString& name, const QString& te
         throw common::Error(QStringLiteral("Impossible d'écrire la valeur « %1 ».").arg(name));
 }
 
-QString ReadSetting(const QString& section, const QString& name, const QString& defaultText)
+std::optional<QString> readStoredSetting(const QString& section, const QString& name)
 {
     QSettings reg(nativeKey(), QSettings::NativeFormat);
     const QVariant v = reg.value(section + u'/' + name);
     if (!v.isValid())
-        return defaultText;
+        return std::nullopt;
     if (v.typeId() != QMetaType::QString)
         throw common::Error(common::msg::badDataType(name));
     return v.toString();
@@ -170,7 +170,7 @@ void WriteSetting(const QString& section, const QString& name, const QString& te
     throw common::Error(QStringLiteral("Impossible d'écrire la valeur « %1 » dans « %2 ».").arg(name, path));
 }
 
-QString ReadSetting(const QString& section, const QString& name, const QString& defaultText)
+std::optional<QString> readStoredSetting(const QString& section, const QString& name)
 {
     makeFolder(keyFolder());
     for (const StoredValue& v : readSection(valuesFile(section))) {
@@ -182,10 +182,15 @@ QString ReadSetting(const QString& section, const QString& name, const QString& 
             return *text;
         throw common::Error(common::msg::badDataType(name));
     }
-    return defaultText;
+    return std::nullopt;
 }
 
 #endif
+
+QString ReadSetting(const QString& section, const QString& name, const QString& defaultText)
+{
+    return readStoredSetting(section, name).value_or(defaultText);
+}
 
 void SaveWindowPlacement(QWidget* window)
 {
@@ -277,11 +282,10 @@ void RestoreWindowPlacement(QWidget* window)
     // A measure missing from the store reads as its current value, which
     // leaves it unchanged; the text is converted before anything else.
     auto read = [&](const char* name, int current, std::optional<int>& into) {
-        static const QString kMissing = QStringLiteral("\x01");
-        const QString text = ReadSetting(section, QString::fromLatin1(name), kMissing);
-        if (text == kMissing)
+        const std::optional<QString> text = readStoredSetting(section, QString::fromLatin1(name));
+        if (!text)
             return current;
-        const int value = common::StrToInt(text);
+        const int value = common::StrToInt(*text);
         into = value;
         return value;
     };

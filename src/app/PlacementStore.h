@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -39,6 +40,8 @@ void WriteSetting(const QString& section, const QString& name, const QString& te
 // A value of another type than a string raises
 // "Type de données incorrect pour '<name>'".
 QString ReadSetting(const QString& section, const QString& name, const QString& defaultText);
+// The same, with no value for a missing section or value.
+std::optional<QString> readStoredSetting(const QString& section, const QString& name);
 
 // Writes the window's top, left, outer width and outer height under its
 // object name, in that order ("Top", "left", "Width", "Height").
