@@ -65,6 +65,17 @@ double amountSum(int first, int end)
     return sum;
 }
 
+FrenchFormats::FrenchFormats() : m_saved(common::formatSettings())
+{
+    common::formatSettings().decimalSeparator = u',';
+    common::formatSettings().shortDateFormat = QStringLiteral("dd/MM/yyyy");
+}
+
+FrenchFormats::~FrenchFormats()
+{
+    common::formatSettings() = m_saved;
+}
+
 QString money(double v)
 {
     return common::formatPicture(v, QStringLiteral("### ##0.00"));

@@ -1,5 +1,6 @@
 #pragma once
 // Small reports for the tests: people with a city, an amount and a flag.
+#include "common/FormatSettings.h"
 #include "report/ReportColumn.h"
 #include "report/ReportSettings.h"
 #include "report/RowSource.h"
@@ -27,6 +28,19 @@ QVector<report::ReportColumn> columns();
 report::ReportSettings settings(const QString& title = QStringLiteral("Clients"));
 // Sum of MONTANT over rows [first, end).
 double amountSum(int first, int end);
+// French separators and dates (decimal comma, dd/MM/yyyy) for the life of
+// the object; the settings in force before come back after it.
+class FrenchFormats {
+public:
+    FrenchFormats();
+    ~FrenchFormats();
+    FrenchFormats(const FrenchFormats&) = delete;
+    FrenchFormats& operator=(const FrenchFormats&) = delete;
+
+private:
+    common::FormatSettings m_saved;
+};
+
 // An amount as the columns' "### ##0.00" prints it.
 QString money(double v);
 // Texts of one column's cells on a page, top to bottom.

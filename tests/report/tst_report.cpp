@@ -39,7 +39,7 @@ class TestReport : public QObject {
     Q_OBJECT
 
 private:
-    common::FormatSettings m_savedFormat;
+    std::unique_ptr<fixture::FrenchFormats> m_formats;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<MemoryRowSource> m_rows;
     std::unique_ptr<ReportEngine> m_e;
@@ -58,11 +58,9 @@ private:
 private slots:
     void initTestCase()
     {
-        m_savedFormat = common::formatSettings();
-        common::formatSettings().decimalSeparator = u',';
-        common::formatSettings().shortDateFormat = QStringLiteral("dd/MM/yyyy");
+        m_formats = std::make_unique<fixture::FrenchFormats>();
     }
-    void cleanupTestCase() { common::formatSettings() = m_savedFormat; }
+    void cleanupTestCase() { m_formats.reset(); }
     void init()
     {
         m_dialogs = std::make_unique<ScriptedDialogs>();

@@ -57,17 +57,15 @@ class TestReportFit : public QObject {
     Q_OBJECT
 
 private:
-    common::FormatSettings m_savedFormat;
+    std::unique_ptr<fixture::FrenchFormats> m_formats;
     std::unique_ptr<ReportEngine> m_e;
 
 private slots:
     void initTestCase()
     {
-        m_savedFormat = common::formatSettings();
-        common::formatSettings().decimalSeparator = u',';
-        common::formatSettings().shortDateFormat = QStringLiteral("dd/MM/yyyy");
+        m_formats = std::make_unique<fixture::FrenchFormats>();
     }
-    void cleanupTestCase() { common::formatSettings() = m_savedFormat; }
+    void cleanupTestCase() { m_formats.reset(); }
     void init() { m_e = std::make_unique<ReportEngine>(); }
     void cleanup() { m_e.reset(); }
 
