@@ -36,25 +36,51 @@ QString generalFormat(double value, const FormatSettings& fs)
     return s;
 }
 
+bool hasPlaceholder(const QString& picture)
+{
+    for (QChar c : picture)
+        if (isPlaceholder(c))
+            return true;
+    return false;
+}
+
+// Decimals the picture prints: its placeholders after the first ".".
+int decimalsOf(const QString& picture)
+{
+    const int dot = picture.indexOf(u'.');
+    int decimals = 0;
+    for (int i = dot < 0 ? picture.size() : dot + 1; i < picture.size(); ++i)
+        decimals += isPlaceholder(picture[i]) ? 1 : 0;
+    return decimals;
+}
+
 } // namespace
+
+QChar pictureGroupSeparator(const QString& picture)
+{
+    const int dot = picture.indexOf(u'.');
+    return groupingLiteral(dot < 0 ? picture : picture.left(dot));
+}
+
+double picturedValue(double value, const QString& picture)
+{
+    if (!std::isfinite(value) || !hasPlaceholder(picture))
+        return value;
+    const double rounded = QString::number(std::fabs(value), 'f', decimalsOf(picture)).toDouble();
+    return value < 0 && rounded != 0.0 ? -rounded : rounded;
+}
 
 QString formatPicture(double value, const QString& picture, const FormatSettings& fs)
 {
     if (!std::isfinite(value))
         return generalFormat(value, fs);
-    bool anyPlaceholder = false;
-    for (QChar c : picture)
-        anyPlaceholder = anyPlaceholder || isPlaceholder(c);
-    if (!anyPlaceholder)
+    if (!hasPlaceholder(picture))
         return generalFormat(value, fs);
 
     const int dot = picture.indexOf(u'.');
     const QString intPic = dot < 0 ? picture : picture.left(dot);
     const QString fracPic = dot < 0 ? QString() : picture.mid(dot + 1);
-
-    int decimals = 0;
-    for (QChar c : fracPic)
-        decimals += isPlaceholder(c) ? 1 : 0;
+    const int decimals = decimalsOf(picture);
 
     const QString digits = QString::number(std::fabs(value), 'f', decimals);
     const QString intDigits = digits.section(u'.', 0, 0);

@@ -25,4 +25,13 @@ namespace common {
 QString formatPicture(double value, const QString& picture,
                       const FormatSettings& fs = formatSettings());
 
+// The literal that a picture puts between groups of three integer digits
+// ("### ##0.00" gives ' '), a null QChar when it does not group them.
+QChar pictureGroupSeparator(const QString& picture);
+
+// The number that formatPicture() prints for `value`: rounded to the
+// picture's decimals as formatPicture() rounds it (a result of zero is never
+// negative); `value` unchanged when the picture has no "#" or "0".
+double picturedValue(double value, const QString& picture);
+
 } // namespace common

@@ -1,16 +1,13 @@
 #include "report/ReportEngine.h"
 
 #include "common/Errors.h"
-#include "common/ProtectedFiles.h"
+#include "report/OutputFile.h"
 #include "report/Page.h"
 #include "report/PageModel.h"
 #include "report/PagePainter.h"
 #include "report/ReportLayouter.h"
 #include "report/RowSource.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QPageLayout>
 #include <QPageRanges>
@@ -18,7 +15,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -86,6 +82,12 @@ int ReportEngine::pageCount()
 std::shared_ptr<const Page> ReportEngine::page(int index)
 {
     return pages().page(index);
+}
+
+bool ReportEngine::walk(ReportVisitor& visitor)
+{
+    prepare();
+    return m_layouter->walk(visitor);
 }
 
 namespace {
@@ -251,31 +253,17 @@ bool ReportEngine::printTo(QPrinter& printer, const Progress& progress)
 bool ReportEngine::exportPdf(const QString& path, const Progress& progress)
 {
     prepare();  // report faults first, before any file is touched
-    common::refuseProtectedFile(path);   // never over the open database or its journals
-    auto unwritable = [&] {
-        return common::Error(QStringLiteral("Impossible d'écrire le fichier %1 : choisissez un dossier qui "
-                                            "existe et où vous avez le droit d'écrire.")
-                                 .arg(QDir::toNativeSeparators(path)));
-    };
-    // The pages go to a temporary file beside the target, which replaces it
-    // only once complete: a failure or a stop leaves an existing file as it
-    // was and no new one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw unwritable();
+    OutputFile file(path);
     bool done = false;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         writer.setCreator(QStringLiteral("Tabulon"));
         writer.setTitle(m_settings.title);
         done = paintTo(writer, progress);
     }
-    if (!done) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
-        throw unwritable();
+    if (!done)
+        return false;   // the file is dropped unwritten
+    file.commit();
     return true;
 }
 

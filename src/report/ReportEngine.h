@@ -15,6 +15,7 @@ namespace report {
 
 class PageModel;
 class ReportLayouter;
+class ReportVisitor;
 class RowSource;
 struct Page;
 
@@ -68,6 +69,11 @@ public:
     // the open database or one of its journals, raises a common::Error in
     // French; a stop by `progress` returns false and writes nothing.
     bool exportPdf(const QString& path, const Progress& progress = {});
+
+    // Walks the report's rows, group headers and totals once, in print
+    // order and without pages (see ReportLayouter::walk). Report faults
+    // raise first. Returns false when the visitor stopped it.
+    bool walk(ReportVisitor& visitor);
 
 private:
     void invalidate();

@@ -336,11 +336,7 @@ void ReportLayouter::settle(LayoutCursor& c) const
             c.step = Step::StartGroup;
             continue;
         case Step::StartGroup:
-            c.hasGroup = true;
-            c.groupKey = c.pendingKey;
-            c.groupFirstRow = c.row;
-            c.groupSums.fill(0.0);
-            c.step = Step::GroupHeader;
+            openGroup(c);
             continue;
         default:
             break;
@@ -374,6 +370,15 @@ void ReportLayouter::settle(LayoutCursor& c) const
             return;
         }
     }
+}
+
+void ReportLayouter::openGroup(LayoutCursor& c) const
+{
+    c.hasGroup = true;
+    c.groupKey = c.pendingKey;
+    c.groupFirstRow = c.row;
+    c.groupSums.fill(0.0);
+    c.step = Step::GroupHeader;
 }
 
 void ReportLayouter::addRowToSums(LayoutCursor& c) const

@@ -10,6 +10,7 @@
 
 namespace report {
 
+class ReportVisitor;
 class RowSource;
 struct Page;
 struct PageItem;
@@ -63,6 +64,12 @@ public:
 
     qint64 rowCountHint() const;
 
+    // Walks the whole report once from its first row, without pages: the
+    // head, then every group header, row, group total, the grand totals and
+    // the closing line, each only where the printed report shows it, with
+    // the sums it prints. Returns false when the visitor stopped it.
+    bool walk(ReportVisitor& visitor) const;
+
 private:
     struct Column {
         int field = -1;
@@ -95,6 +102,12 @@ private:
     bool positionAt(qint64 row) const;
     void resolveNextRow(LayoutCursor& c) const;
     void settle(LayoutCursor& c) const;
+    // Opens the group of row c.row: its key, first row and zero sums.
+    void openGroup(LayoutCursor& c) const;
+    // The texts that show a group's value at its start (its header band,
+    // or the title band of a report with a page per group), read from the
+    // current row.
+    QString groupHeading() const;
     bool stepVisible(const LayoutCursor& c) const;
     double rowHeight() const;
     // Adds the current row's values to the group and grand sums of the

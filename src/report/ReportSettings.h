@@ -113,6 +113,11 @@ struct ReportSettings {
     // the grand totals), left-aligned in the printable width in the page
     // header's lettering; empty: nothing.
     QString closingNote;
+    // Says that the row limit left rows out ("Liste limitée aux 500 premières
+    // lignes"); empty when it did not. The printed report shows it as the
+    // closing note where no count tells it; a spreadsheet, which has no
+    // count line, always ends with it.
+    QString rowsLeftOutNote;
     PreviewSettings preview;
 };
 
