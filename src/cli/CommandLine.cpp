@@ -60,35 +60,32 @@ extern "C" void onInterrupt(int)
     interrupted = true;
 }
 
-// Progress of a PDF export: one line on standard error, rewritten in place,
+// Progress of an export: one line on standard error, rewritten in place,
 // only when standard error is a terminal (a script's log gets nothing).
-class PdfProgress {
+class ExportProgress {
 public:
-    PdfProgress() : m_shown(stderrIsTerminal())
+    explicit ExportProgress(const QString& label) : m_label(label), m_shown(stderrIsTerminal())
     {
         interrupted = false;
         m_previous = std::signal(SIGINT, onInterrupt);
     }
-    ~PdfProgress()
+    ~ExportProgress()
     {
         std::signal(SIGINT, m_previous);
         if (m_drawn)
             std::fputc('\n', stderr);
     }
-    PdfProgress(const PdfProgress&) = delete;
-    PdfProgress& operator=(const PdfProgress&) = delete;
+    ExportProgress(const ExportProgress&) = delete;
+    ExportProgress& operator=(const ExportProgress&) = delete;
 
     bool operator()(int pages, qint64 rows, qint64 total)
     {
         if (m_shown) {
-            const QString line =
-                total >= 0 ? QStringLiteral("\rExport PDF : page %1, %2 lignes sur %3 (Ctrl+C pour annuler)")
-                                 .arg(pages)
-                                 .arg(rows)
-                                 .arg(total)
-                           : QStringLiteral("\rExport PDF : page %1, %2 lignes (Ctrl+C pour annuler)")
-                                 .arg(pages)
-                                 .arg(rows);
+            // A sheet has rows only, no pages.
+            const QString page = pages > 0 ? QStringLiteral("page %1, ").arg(pages) : QString();
+            const QString done = total >= 0 ? QStringLiteral("%1 lignes sur %2").arg(rows).arg(total)
+                                            : QStringLiteral("%1 lignes").arg(rows);
+            const QString line = QStringLiteral("\r%1 : %2%3 (Ctrl+C pour annuler)").arg(m_label, page, done);
             std::fputs(line.toUtf8().constData(), stderr);
             std::fflush(stderr);
             m_drawn = true;
@@ -99,6 +96,7 @@ public:
     bool stopped() const { return interrupted; }
 
 private:
+    QString m_label;
     bool m_shown;
     bool m_drawn = false;
     void (*m_previous)(int) = SIG_DFL;
@@ -138,12 +136,19 @@ QString helpText()
         "Utilisation :\n"
         "  Tabulon                                    ouvre la fenêtre principale\n"
         "  Tabulon --pdf \"<définition>\" <fichier.pdf> [--database <base>]\n"
+        "  Tabulon --xlsx \"<définition>\" <fichier.xlsx> [--database <base>]\n"
+        "  Tabulon --csv \"<définition>\" <fichier.csv> [--database <base>]\n"
         "  Tabulon --list [--database <base>]\n"
         "  Tabulon --sync [--vues] [--database <base>]\n"
         "\n"
         "Options :\n"
         "  --pdf <définition> <fichier.pdf>  écrit en PDF le rapport de la définition de ce nom\n"
         "                                    (le nom exact, tel que --list l'affiche), sans fenêtre\n"
+        "  --xlsx <définition> <fichier.xlsx>\n"
+        "                                    écrit les lignes, les groupes et les totaux du rapport\n"
+        "                                    dans un classeur Excel : les nombres restent des nombres\n"
+        "  --csv <définition> <fichier.csv>  la même chose en texte CSV (UTF-8, « ; », virgule\n"
+        "                                    décimale), comme un tableur français l'ouvre\n"
         "  --list                            écrit le nom de chaque définition, un par ligne,\n"
         "                                    dans l'ordre du catalogue\n"
         "  --sync                            ajoute au dictionnaire les colonnes des tables qui\n"
@@ -183,13 +188,27 @@ void forEachDefinition(db::Table& catalogue, Visit visit)
     }
 }
 
+// The exports of a definition's report to a file.
+struct FileExport {
+    const char* option;     // "pdf"
+    const char* kind;       // how the file is named to the user: "PDF"
+    const char* example;    // "clients.pdf"
+    layout::OpenMode mode;
+};
+
+const FileExport kExports[] = {
+    {"pdf", "PDF", "clients.pdf", layout::OpenMode::Pdf},
+    {"xlsx", "Excel", "clients.xlsx", layout::OpenMode::Xlsx},
+    {"csv", "CSV", "clients.csv", layout::OpenMode::Csv},
+};
+
 struct Request {
     bool list = false;
-    bool pdf = false;
+    const FileExport* file = nullptr;   // the export asked for, if any
     bool sync = false;
     bool viewsOnly = false;
     QString definition;
-    QString pdfPath;
+    QString path;
     bool hasDatabase = false;
     QString database;
 };
@@ -236,8 +255,8 @@ int connectAndRun(const Request& request, StderrDialogs& dialogs)
         return 1;
     }
     const int errorsBefore = dialogs.errorsShown;
-    PdfProgress progress;
-    layout::openReport(dataRep, layout::OpenMode::Pdf, nullptr, request.pdfPath, std::ref(progress));
+    ExportProgress progress(QStringLiteral("Export %1").arg(QLatin1String(request.file->kind)));
+    layout::openReport(dataRep, request.file->mode, nullptr, request.path, std::ref(progress));
     if (progress.stopped()) {
         printError(QStringLiteral("Export annulé : aucun fichier n'a été écrit."));
         return 1;
@@ -273,14 +292,17 @@ int run(int argc, char** argv)
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption pdf(QStringLiteral("pdf"), {}, QStringLiteral("définition"));
+    QList<QCommandLineOption> fileOptions;
+    for (const FileExport& e : kExports)
+        fileOptions << QCommandLineOption(QLatin1String(e.option), {}, QStringLiteral("définition"));
     const QCommandLineOption list(QStringLiteral("list"));
     const QCommandLineOption sync(QStringLiteral("sync"));
     const QCommandLineOption views(QStringLiteral("vues"));
     const QCommandLineOption database(QStringLiteral("database"), {}, QStringLiteral("base"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({pdf, list, sync, views, database, help, version});
+    parser.addOptions(fileOptions);
+    parser.addOptions({list, sync, views, database, help, version});
 
     if (!parser.parse(application.arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -289,8 +311,8 @@ int run(int argc, char** argv)
                            .arg(unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--"),
                                 unknown.first(), seeHelp()));
         else
-            printError(QStringLiteral("Une option est donnée sans sa valeur (--pdf <définition>, "
-                                      "--database <base>). %1")
+            printError(QStringLiteral("Une option est donnée sans sa valeur (--pdf, --xlsx ou --csv "
+                                      "<définition>, --database <base>). %1")
                            .arg(seeHelp()));
         return 1;
     }
@@ -305,15 +327,22 @@ int run(int argc, char** argv)
 
     Request request;
     request.list = parser.isSet(list);
-    request.pdf = parser.isSet(pdf);
+    int files = 0;
+    for (int i = 0; i < fileOptions.size(); ++i)
+        if (parser.isSet(fileOptions[i])) {
+            request.file = &kExports[i];
+            request.definition = parser.value(fileOptions[i]);
+            ++files;
+        }
     request.sync = parser.isSet(sync);
     request.viewsOnly = parser.isSet(views);
     request.hasDatabase = parser.isSet(database);
     request.database = parser.value(database);
     const QStringList positional = parser.positionalArguments();
-    if (int(request.list) + int(request.pdf) + int(request.sync) != 1) {
+    if (int(request.list) + files + int(request.sync) != 1) {
         printError(QStringLiteral("Indiquez une seule de ces actions : --pdf \"<définition>\" <fichier.pdf>, "
-                                  "--list ou --sync. %1")
+                                  "--xlsx \"<définition>\" <fichier.xlsx>, --csv \"<définition>\" "
+                                  "<fichier.csv>, --list ou --sync. %1")
                        .arg(seeHelp()));
         return 1;
     }
@@ -321,14 +350,15 @@ int run(int argc, char** argv)
         printError(QStringLiteral("--vues ne va qu'avec --sync. %1").arg(seeHelp()));
         return 1;
     }
-    if (request.pdf) {
-        request.definition = parser.value(pdf);
+    if (request.file) {
         if (positional.size() != 1) {
-            printError(QStringLiteral("--pdf attend le nom de la définition puis un seul fichier "
-                                      "PDF, par exemple : Tabulon --pdf \"Clients\" clients.pdf"));
+            printError(QStringLiteral("--%1 attend le nom de la définition puis un seul fichier "
+                                      "%2, par exemple : Tabulon --%1 \"Clients\" %3")
+                           .arg(QLatin1String(request.file->option), QLatin1String(request.file->kind),
+                                QLatin1String(request.file->example)));
             return 1;
         }
-        request.pdfPath = positional.first();
+        request.path = positional.first();
     } else if (!positional.isEmpty()) {
         printError(QStringLiteral("%1 ne prend pas d'argument (reçu : %2). %3")
                        .arg(request.list ? QStringLiteral("--list") : QStringLiteral("--sync"),

@@ -172,6 +172,12 @@ bool GridReport::ExportPdf(const QString& path, const report::ReportEngine::Prog
     return newEngine(streamRows, false).exportPdf(path, progress);
 }
 
+bool GridReport::ExportSpreadsheet(const QString& path, report::SheetFormat format,
+                                   const report::ReportEngine::Progress& progress)
+{
+    return report::exportSpreadsheet(newEngine(streamRows, false), path, format, progress);
+}
+
 void GridReport::SaveReport(const QString& basePath) const
 {
     report::saveDesign(settings, reportColumns(), basePath);

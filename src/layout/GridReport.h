@@ -2,6 +2,7 @@
 #include "report/ReportColumn.h"
 #include "report/ReportEngine.h"
 #include "report/ReportSettings.h"
+#include "report/SpreadsheetExport.h"
 
 #include <QString>
 #include <QVector>
@@ -81,6 +82,11 @@ public:
     // was, when `progress` stopped it. An unwritable file or a report fault
     // raises a common::Error in French and leaves `path` as it was.
     bool ExportPdf(const QString& path, const report::ReportEngine::Progress& progress = {});
+    // Writes the report's rows, group headers and totals to the spreadsheet
+    // file `path` (see report::exportSpreadsheet), under the same terms as
+    // ExportPdf().
+    bool ExportSpreadsheet(const QString& path, report::SheetFormat format,
+                           const report::ReportEngine::Progress& progress = {});
 
     // Number of rows the report prints, with streamRows: the dataset's
     // statement is read once to count them, keeping none; `leftOut` tells

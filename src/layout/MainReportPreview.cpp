@@ -93,9 +93,9 @@ void copyLayoutToGridPrint(TMainReportForm& form)
     // title band), the report ends with a line saying the list was cut.
     const bool countPrinted = form.VisualisationNB && !s.title.isEmpty()
                               && !(hasTotals && s.options.groupForceNewPage);
-    s.closingNote = cut && !countPrinted
-                        ? QStringLiteral("Liste limitée aux %1 premières lignes").arg(form.ReportRowLimit)
-                        : QString();
+    s.rowsLeftOutNote =
+        cut ? QStringLiteral("Liste limitée aux %1 premières lignes").arg(form.ReportRowLimit) : QString();
+    s.closingNote = countPrinted ? QString() : s.rowsLeftOutNote;
     s.preview.status = cut ? QStringLiteral("Liste limitée aux %1 premières lignes : d'autres lignes "
                                             "existent. Précisez la clause Where de l'état pour imprimer "
                                             "les autres.")

@@ -1,5 +1,5 @@
 // The opening sequence shared by the main window's modify, preview and print
-// buttons and by the command line's PDF export.
+// buttons and by the command line's PDF and spreadsheet exports.
 #include "layout/OpeningSequence.h"
 
 #include "common/Dialogs.h"
@@ -16,8 +16,8 @@
 
 namespace layout {
 
-void openReport(data::TDataRep& dataRep, OpenMode mode, QWidget* parent, const QString& pdfPath,
-                const report::ReportEngine::Progress& pdfProgress)
+void openReport(data::TDataRep& dataRep, OpenMode mode, QWidget* parent, const QString& path,
+                const report::ReportEngine::Progress& progress)
 {
     db::Table& catalogue = *dataRep.ReportSystem;
     if (!catalogue.isActive() || catalogue.eof())
@@ -50,7 +50,13 @@ void openReport(data::TDataRep& dataRep, OpenMode mode, QWidget* parent, const Q
     case OpenMode::Pdf:
         // What the preview shows, written to a file instead of a window.
         copyLayoutToGridPrint(*form);
-        form->GridPrint->ExportPdf(pdfPath, pdfProgress);
+        form->GridPrint->ExportPdf(path, progress);
+        break;
+    case OpenMode::Xlsx:
+    case OpenMode::Csv:
+        copyLayoutToGridPrint(*form);
+        form->GridPrint->ExportSpreadsheet(
+            path, mode == OpenMode::Xlsx ? report::SheetFormat::Xlsx : report::SheetFormat::Csv, progress);
         break;
     }
 }

@@ -10,6 +10,7 @@
 #include "report/PagePainter.h"
 #include "report/PageView.h"
 #include "report/ReportEngine.h"
+#include "report/SpreadsheetExport.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -112,6 +113,8 @@ void PreviewWindow::buildUi()
     auto* close = button(this, QStringLiteral("Fermer"), "BtnClose");
     guarded(print, &PreviewWindow::print);
     guarded(pdf, &PreviewWindow::exportPdf);
+    auto* sheet = button(this, QStringLiteral("Exporter vers Excel…"), "BtnExportExcel");
+    guarded(sheet, &PreviewWindow::exportSpreadsheet);
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
 
     for (QWidget* w : std::initializer_list<QWidget*>{first, prev, m_pageBox, m_caption, next, last})
@@ -120,7 +123,7 @@ void PreviewWindow::buildUi()
     for (QWidget* w : {fitWidth, fitPage, actual})
         bar->addWidget(w);
     bar->addStretch(1);
-    for (QWidget* w : {print, pdf, close})
+    for (QWidget* w : {print, pdf, sheet, close})
         bar->addWidget(w);
 
     m_thumbs = new QListWidget(this);
@@ -335,6 +338,26 @@ void PreviewWindow::exportPdf()
     exportPdfWithProgress(m_engine, path, this);
 }
 
+void PreviewWindow::setSpreadsheetFileChooser(std::function<QString()> chooser)
+{
+    m_sheetChooser = std::move(chooser);
+}
+
+void PreviewWindow::exportSpreadsheet()
+{
+    QString path = m_sheetChooser ? m_sheetChooser()
+                                  : common::dialogs().chooseSaveFile(
+                                        QStringLiteral("Exporter vers Excel"),
+                                        QStringLiteral("Classeurs Excel (*.xlsx);;Fichiers CSV (*.csv)"),
+                                        QStringLiteral("xlsx"));
+    if (path.isEmpty())
+        return;
+    const SheetFormat format = sheetFormatFor(path);
+    if (format == SheetFormat::Xlsx && !path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xlsx");
+    exportSpreadsheetWithProgress(m_engine, path, format, this);
+}
+
 void showPreview(ReportEngine& engine, QWidget* parent)
 {
     engine.prepare();  // a faulty report fails before any window opens
@@ -382,12 +405,10 @@ bool ProgressDialog::update(int pages, qint64 rows, qint64 total)
         m_dialog->setMaximum(int(std::min<qint64>(total, INT_MAX)));
         m_dialog->setValue(int(std::min<qint64>(std::min(rows, total), INT_MAX)));
     }
-    m_dialog->setLabelText(total >= 0 ? QStringLiteral("%1… page %2, %3 lignes sur %4")
-                                            .arg(m_doing)
-                                            .arg(pages)
-                                            .arg(rows)
-                                            .arg(total)
-                                      : QStringLiteral("%1… page %2, %3 lignes").arg(m_doing).arg(pages).arg(rows));
+    // A sheet has rows only, no pages.
+    const QString page = pages > 0 ? QStringLiteral(" page %1,").arg(pages) : QString();
+    m_dialog->setLabelText(total >= 0 ? QStringLiteral("%1…%2 %3 lignes sur %4").arg(m_doing, page).arg(rows).arg(total)
+                                      : QStringLiteral("%1…%2 %3 lignes").arg(m_doing, page).arg(rows));
     // A page takes a few milliseconds: "Annuler" is seen well within 100 ms.
     QApplication::processEvents();
     return !m_dialog->wasCanceled();

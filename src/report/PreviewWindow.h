@@ -44,6 +44,9 @@ public:
     // Asks where to write the PDF; empty for cancel. Tests replace it so no
     // file dialog opens.
     void setPdfFileChooser(std::function<QString()> chooser);
+    // The same for "Exporter vers Excel…": a name ending in ".csv" writes
+    // CSV, any other an Excel workbook (".xlsx" added when missing).
+    void setSpreadsheetFileChooser(std::function<QString()> chooser);
 
     void firstPage();
     void previousPage();
@@ -52,6 +55,7 @@ public:
     // Print through the print dialog of the dialog seam, with progress.
     void print();
     void exportPdf();
+    void exportSpreadsheet();
 
 protected:
     // A fitting zoom follows the window's size, the first show included.
@@ -69,6 +73,7 @@ private:
     int m_current = 0;
     Zoom m_zoom = Zoom::FitWidth;
     std::function<QString()> m_pdfChooser;
+    std::function<QString()> m_sheetChooser;
     PageView* m_view = nullptr;
     QScrollArea* m_scroll = nullptr;
     QListWidget* m_thumbs = nullptr;

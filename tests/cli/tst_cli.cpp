@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -35,6 +38,45 @@ QString pdfNumbersText(const QString& pdf)
     return text.replace(u',', u'.');
 }
 
+// The cells of a spreadsheet file as texts, numbers with a decimal point:
+// an .xlsx file read by openpyxl, a CSV file split at its separators (the
+// demo's texts hold none).
+QList<QStringList> sheetCells(const QString& path)
+{
+    QList<QStringList> rows;
+    if (path.endsWith(".csv")) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return rows;
+        QByteArray bytes = f.readAll();
+        if (!bytes.startsWith("\xEF\xBB\xBF"))
+            return rows;
+        for (const QString& line : QString::fromUtf8(bytes.mid(3)).split("\r\n", Qt::SkipEmptyParts)) {
+            QStringList cells = line.split(u';');
+            for (QString& cell : cells)
+                if (QRegularExpression("^-?\\d+(,\\d+)?$").match(cell).hasMatch())
+                    cell.replace(u',', u'.');
+            rows << cells;
+        }
+        return rows;
+    }
+    QProcess p;
+    p.start(TABULON_PYTHON, {TABULON_SHEET_READER, path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return rows;
+    const QJsonArray sheet = QJsonDocument::fromJson(p.readAllStandardOutput()).object().value("rows").toArray();
+    for (const QJsonValue& r : sheet) {
+        QStringList cells;
+        for (const QJsonValue& c : r.toArray()) {
+            const QJsonArray cell = c.toArray();
+            cells << (cell.at(0).toString() == "n" ? QString::number(cell.at(1).toDouble(), 'g', 15)
+                                                   : cell.at(1).toVariant().toString());
+        }
+        rows << cells;
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestCli : public QObject {
@@ -46,6 +88,8 @@ private slots:
     void listGivesCatalogueOrder();
     void pdfWritesReport_data();
     void pdfWritesReport();
+    void sheetWritesReport_data();
+    void sheetWritesReport();
     void failureLeavesNoFile_data();
     void failureLeavesNoFile();
     void failedReportKeepsOldFile();
@@ -137,7 +181,7 @@ void TestCli::helpAndVersion_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QStringList>("shows");
-    QTest::newRow("--help") << "--help" << QStringList({"Utilisation", "--pdf", "--list", "--database"});
+    QTest::newRow("--help") << "--help" << QStringList({"Utilisation", "--pdf", "--xlsx", "--csv", "--list", "--database"});
     QTest::newRow("-h") << "-h" << QStringList({"Utilisation"});
     QTest::newRow("--version") << "--version" << QStringList({"Tabulon " TABULON_VERSION_TEXT});
 }
@@ -197,6 +241,40 @@ void TestCli::pdfWritesReport()
     QVERIFY2(text.contains(total + unit), qPrintable(total + " / " + text.right(300)));
 }
 
+void TestCli::sheetWritesReport_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Excel workbook") << "--xlsx" << "impayees.xlsx";
+    QTest::newRow("CSV text") << "--csv" << "impayees.csv";
+}
+
+void TestCli::sheetWritesReport()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, file);
+    const QString path = m_dir.filePath(file);
+    QFile::remove(path);
+    const Run r = run({option, QString::fromUtf8("Factures impayées"), path, "--database", m_demo});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+
+    // Title and count, date, a blank line, the column titles, the rows, the totals.
+    const QList<QStringList> rows = sheetCells(path);
+    QVERIFY2(rows.size() > 5, "le fichier ne se relit pas");
+    const QString count = scalar("SELECT COUNT(*) FROM factures WHERE Payee = 0");
+    QCOMPARE(rows[0].first(), QString::fromUtf8("Factures restant à payer"));
+    QCOMPARE(rows[0].last(), "Nb : " + count);
+    QVERIFY(rows[1].first().startsWith("Le : "));
+    const int ttc = int(rows[3].indexOf("Montant TTC"));
+    QVERIFY2(ttc > 0, qPrintable(rows[3].join(u'|')));
+    QCOMPARE(rows.size(), 4 + count.toInt() + 1);
+    const QString total = scalar("SELECT printf('%.2f', SUM(MontantTTC)) FROM factures WHERE Payee = 0");
+    QCOMPARE(rows.last().value(ttc).toDouble(), total.toDouble());
+    // The rows are the database's, the first one included.
+    const QString first = scalar("SELECT MontantTTC FROM factures WHERE Payee = 0 LIMIT 1");
+    QCOMPARE(rows[4].value(ttc).toDouble(), first.toDouble());
+}
+
 void TestCli::failureLeavesNoFile_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -218,6 +296,17 @@ void TestCli::failureLeavesNoFile_data()
     QTest::newRow("the database file itself")
         << QStringList({"--pdf", "Villes", "demo/Demo"})
         << QString::fromUtf8("base de données") << "demo/Demo.pdf";
+    QTest::newRow("workbook in a folder that does not exist")
+        << QStringList({"--xlsx", "Villes", "absent/villes.xlsx"})
+        << QString::fromUtf8("Impossible d'écrire le fichier") << "absent";
+    QTest::newRow("CSV over the database file")
+        << QStringList({"--csv", "Villes", "demo/Demo"})
+        << QString::fromUtf8("base de données") << "demo/Demo.csv";
+    QTest::newRow("--xlsx without its file")
+        << QStringList({"--xlsx", "Villes"}) << QString::fromUtf8("--xlsx attend") << "";
+    QTest::newRow("two exports at once")
+        << QStringList({"--xlsx", "Villes", "--csv", "Villes", "v.csv"})
+        << QString::fromUtf8("Indiquez une seule de ces actions") << "v.csv";
     QTest::newRow("unknown database")
         << QStringList({"--pdf", "Villes", "v.pdf", "--database", "Absente"})
         << QString() << "v.pdf";

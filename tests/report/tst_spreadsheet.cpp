@@ -8,6 +8,8 @@
 #include "common/NumberPicture.h"
 #include "common/ProtectedFiles.h"
 #include "report/Page.h"
+#include "report/PageModel.h"
+#include "report/PreviewWindow.h"
 #include "report/ReportEngine.h"
 #include "report/RowSource.h"
 #include "report/SheetWriter.h"
@@ -20,6 +22,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace report;
@@ -432,6 +435,63 @@ private slots:
         QCOMPARE(fileBytes(existing), QByteArray("ancien contenu"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"Demo"});
+    }
+
+    void previewButton_data()
+    {
+        QTest::addColumn<QString>("chosen");   // what the file chooser answers
+        QTest::addColumn<QString>("written");  // the file then written, empty for none
+        QTest::addColumn<QByteArray>("start"); // its first bytes
+        QTest::newRow("name without suffix: a workbook") << "ventes" << "ventes.xlsx" << QByteArray("PK\x03\x04");
+        QTest::newRow("CSV chosen") << "ventes.CSV" << "ventes.CSV" << QByteArray("\xEF\xBB\xBF" "Clients;");
+        QTest::newRow("cancelled") << "" << "" << QByteArray();
+    }
+    void previewButton()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, start);
+        QTemporaryDir dir;
+        // Given a preview still counting the pages of 400 rows,
+        auto rows = fixture::people(400, {"Lyon", "Paris"}, 200);
+        ReportEngine engine;
+        ReportSettings s = fixture::settings();
+        s.groupExpression = "VILLE";
+        engine.setSettings(s);
+        engine.setColumns(fixture::columns());
+        engine.setRows(rows.get());
+        PreviewWindow w(engine);
+        QVERIFY(!engine.pages().isComplete());
+        auto* button = w.findChild<QToolButton*>("BtnExportExcel");
+        QVERIFY(button);
+        QCOMPARE(button->text(), QString("Exporter vers Excel…"));
+        w.setSpreadsheetFileChooser([&] { return chosen.isEmpty() ? QString() : dir.filePath(chosen); });
+
+        // when its button exports the sheet,
+        button->click();
+
+        // then the file holds every row and the report's totals,
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(files, written.isEmpty() ? QStringList() : QStringList{written});
+        if (written.isEmpty())
+            return;
+        const QString path = dir.filePath(written);
+        QVERIFY(fileBytes(path).startsWith(start));
+        if (path.endsWith(".xlsx")) {
+            const QJsonArray sheet = readSheet(path).value("rows").toArray();
+            // title, date, blank, titles, 2 headers, 400 rows, 2 group totals, grand total
+            QCOMPARE(sheet.size(), 4 + 2 + 400 + 2 + 1);
+            QCOMPARE(sheet.last().toArray().at(3).toArray().at(1).toDouble(), fixture::amountSum(0, 400));
+        }
+        // and the preview goes on counting its pages from where it was.
+        QTRY_VERIFY(engine.pages().isComplete());
+        ReportEngine fresh;
+        fresh.setSettings(s);
+        fresh.setColumns(fixture::columns());
+        auto again = fixture::people(400, {"Lyon", "Paris"}, 200);
+        fresh.setRows(again.get());
+        QCOMPARE(engine.pageCount(), fresh.pageCount());
+        QCOMPARE(fixture::dump(*engine.page(engine.pageCount() - 1)), fixture::dump(*fresh.page(fresh.pageCount() - 1)));
     }
 };
 
