@@ -71,6 +71,8 @@ private slots:
 
     void streamedPagesMatchHeldRows_data();
     void streamedPagesMatchHeldRows();
+    void streamedSheetMatchesHeldRows_data();
+    void streamedSheetMatchesHeldRows();
     void printingReadsTheStatementOnce();
     void stoppedExportLeavesNoFile_data();
     void stoppedExportLeavesNoFile();
@@ -244,6 +246,66 @@ void TestLargeReport::streamedPagesMatchHeldRows()
         QCOMPARE(turned[i], expected[i]);
     QCOMPARE(turned.size(), expected.size());
     QVERIFY(packed->Query->recordCount() <= db::Dataset::ChunkSize);
+}
+
+void TestLargeReport::streamedSheetMatchesHeldRows_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<int>("rowLimit");
+    QTest::addColumn<int>("printed");
+    for (auto backend : {fixtures::Backend::Sqlite, fixtures::Backend::Postgres}) {
+        const QByteArray name = fixtures::backendName(backend).toUtf8();
+        QTest::newRow(name + ", groups with totals") << int(backend) << 0 << RowCount;
+        QTest::newRow(name + ", row limit") << int(backend) << 250 << 250;
+    }
+}
+
+void TestLargeReport::streamedSheetMatchesHeldRows()
+{
+    QFETCH(int, backend);
+    QFETCH(int, rowLimit);
+    QFETCH(int, printed);
+    if (!createSales(fixtures::Backend(backend)))
+        return;
+    addDefinition(QStringLiteral("Ville"), false);
+    auto readAll = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+
+    // The sheet of a window that holds every row,
+    auto held = openForm(true, rowLimit);
+    layout::copyLayoutToGridPrint(*held);
+    const QString heldPath = m_dir->filePath("tenues.csv");
+    QVERIFY(held->GridPrint->ExportSpreadsheet(heldPath, report::SheetFormat::Csv));
+    const QString expected = readAll(heldPath);
+
+    // and the same from a window that holds its first rows only, the others
+    // read from the database as they are written.
+    auto streamed = openForm(false, rowLimit);
+    streamed->GridPrint->streamRows = true;
+    layout::copyLayoutToGridPrint(*streamed);
+    const QString path = m_dir->filePath("lues.csv");
+    qint64 lastRows = -1, total = -2;
+    QVERIFY(streamed->GridPrint->ExportSpreadsheet(path, report::SheetFormat::Csv, [&](int, qint64 rows, qint64 all) {
+        lastRows = rows;
+        total = all;
+        return true;
+    }));
+    QVERIFY(streamed->Query->recordCount() <= db::Dataset::ChunkSize);
+    QCOMPARE(total, qint64(printed));
+    QCOMPARE(lastRows, qint64(printed));
+    const QString actual = readAll(path);
+    QCOMPARE(actual, expected);
+
+    // Dates are the database's days, amounts numbers with a decimal comma.
+    const QStringList lines = actual.split(QStringLiteral("\r\n"));
+    QVERIFY2(lines.contains(QStringLiteral("Lyon;1,25;1;02/01/2024;note 1")), qPrintable(lines.mid(0, 8).join(u'|')));
+    // A list cut by the row limit says so on its last line.
+    const QString note = QStringLiteral("Liste limitée aux %1 premières lignes;;;;").arg(rowLimit);
+    QCOMPARE(lines.contains(note), rowLimit > 0);
+    if (rowLimit > 0)
+        QCOMPARE(lines.value(lines.size() - 2), note);
 }
 
 void TestLargeReport::printingReadsTheStatementOnce()
