@@ -7,6 +7,9 @@
 //    (the rows read as they print), and a plain loop that runs the same query
 //    and paints the same cells with QPainter into QPdfWriter; peak RSS of the
 //    whole process for each, each measured in a process of its own;
+//  - the spreadsheet export of the same table (.xlsx and CSV, the rows read
+//    as they are written), and a plain loop that runs the same query and
+//    writes the same cells with libxlsxwriter alone;
 //  - opening the layout of an 8-column report with 40 and with 20,000
 //    dictionary entries in all.
 // The databases are made once in /var/tmp/tabulon-bench-large and kept.
@@ -29,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -37,6 +41,8 @@
 #include <QSqlQuery>
 #include <cstdio>
 #include <ctime>
+
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -156,17 +162,33 @@ double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 // time also counts the other processes' turns.
 double cpuMs() { return std::clock() * 1000.0 / CLOCKS_PER_SEC; }
 
-// The same query, the same cells painted with QPainter into a PDF: the
-// floor the report's export is compared with. 8 columns over a landscape A4,
-// as many rows a page as the report prints (`perPage`).
-int plainLoop(const QString& name, int perPage, const QString& path)
+// The table's rows, forward only, on a connection `connection` of its own.
+QSqlQuery bigRows(const QString& name, const QString& connection)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(kFolder + u'/' + name);
     db.open();
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.exec(QStringLiteral("Select * From Big"));
+    return q;
+}
+
+// The layout window as the preview and the command line's exports leave it:
+// the rows are read from the database as they are needed.
+void openStreaming(Session& s)
+{
+    openLayout(s, false);
+    s.form->GridPrint->streamRows = true;
+    layout::copyLayoutToGridPrint(*s.form);
+}
+
+// The same query, the same cells painted with QPainter into a PDF: the
+// floor the report's export is compared with. 8 columns over a landscape A4,
+// as many rows a page as the report prints (`perPage`).
+int plainLoop(const QString& name, int perPage, const QString& path)
+{
+    QSqlQuery q = bigRows(name, QStringLiteral("plain"));
     QPdfWriter writer(path);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
     QPainter painter(&writer);
@@ -203,6 +225,35 @@ int plainLoop(const QString& name, int perPage, const QString& path)
     return pages;
 }
 
+// The same query written cell by cell with libxlsxwriter alone, in its
+// constant-memory mode: numbers as numbers, dates as dates, texts.
+void plainXlsxLoop(const QString& name, const QString& path)
+{
+    QSqlQuery q = bigRows(name, QStringLiteral("plainxlsx"));
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Big");
+    lxw_format* money = workbook_add_format(book);
+    format_set_num_format(money, "#,##0.00\" €\"");
+    lxw_format* day = workbook_add_format(book);
+    format_set_num_format(day, "dd/mm/yyyy");
+    lxw_row_t row = 0;
+    while (q.next()) {
+        for (int c = 0; c < 8; ++c) {
+            const QVariant v = q.value(c);
+            if (c == 5)
+                worksheet_write_number(sheet, row, c, QDate(1899, 12, 30).daysTo(v.toDate()), day);
+            else if (v.typeId() == QMetaType::QString)
+                worksheet_write_string(sheet, row, c, v.toString().toUtf8().constData(), nullptr);
+            else
+                worksheet_write_number(sheet, row, c, v.toDouble(), c == 3 ? money : nullptr);
+        }
+        ++row;
+    }
+    workbook_close(book);
+}
+
 int runOne(const QString& what, qint64 n)
 {
     QElapsedTimer t;
@@ -230,9 +281,7 @@ int runOne(const QString& what, qint64 n)
         Session s = connect(name);
         const double rssBefore = peakRssMb();
         t.start();
-        openLayout(s, false);
-        s.form->GridPrint->streamRows = true;
-        layout::copyLayoutToGridPrint(*s.form);
+        openStreaming(s);
         layout::CompactRowSource rows(s.form->Query);
         rows.setRowCount(n);
         report::ReportEngine engine;
@@ -273,9 +322,7 @@ int runOne(const QString& what, qint64 n)
         Session s = connect(name);
         const double cpu0 = cpuMs();
         t.start();
-        openLayout(s, false);
-        s.form->GridPrint->streamRows = true;
-        layout::copyLayoutToGridPrint(*s.form);
+        openStreaming(s);
         const QString path = kFolder + QStringLiteral("/export.pdf");
         int pages = 0;
         s.form->GridPrint->ExportPdf(path, [&](int p, qint64, qint64) {
@@ -284,6 +331,23 @@ int runOne(const QString& what, qint64 n)
         });
         std::printf("pdf %lld export_ms %.1f cpu_ms %.1f pages %d rss_mb %.1f\n", n, ms(t), cpuMs() - cpu0, pages,
                     peakRssMb());
+    } else if (what == QLatin1String("xlsx") || what == QLatin1String("csv")) {
+        Session s = connect(name);
+        const double cpu0 = cpuMs();
+        t.start();
+        openStreaming(s);
+        const bool xlsx = what == QLatin1String("xlsx");
+        const QString path = kFolder + (xlsx ? QStringLiteral("/export.xlsx") : QStringLiteral("/export.csv"));
+        s.form->GridPrint->ExportSpreadsheet(path, xlsx ? report::SheetFormat::Xlsx : report::SheetFormat::Csv);
+        std::printf("%s %lld export_ms %.1f cpu_ms %.1f bytes %lld rss_mb %.1f\n", qPrintable(what), n, ms(t),
+                    cpuMs() - cpu0, QFileInfo(path).size(), peakRssMb());
+    } else if (what == QLatin1String("plainxlsx")) {
+        const double cpu0 = cpuMs();
+        t.start();
+        const QString path = kFolder + QStringLiteral("/plain.xlsx");
+        plainXlsxLoop(name, path);
+        std::printf("plainxlsx %lld loop_ms %.1f cpu_ms %.1f bytes %lld rss_mb %.1f\n", n, ms(t), cpuMs() - cpu0,
+                    QFileInfo(path).size(), peakRssMb());
     } else if (what == QLatin1String("plain")) {
         const double cpu0 = cpuMs();
         t.start();
@@ -307,7 +371,7 @@ int main(int argc, char** argv)
     // Every figure, each in a process of its own so that peak RSS is its own.
     QList<QPair<QString, qint64>> runs;
     for (qint64 n : {50000, 200000, 1000000})
-        for (const char* what : {"layout", "preview", "pdf", "plain"})
+        for (const char* what : {"layout", "preview", "pdf", "plain", "xlsx", "plainxlsx", "csv"})
             runs.append({QString::fromLatin1(what), n});
     runs.append({QStringLiteral("dict"), 40});
     runs.append({QStringLiteral("dict"), 20000});

@@ -404,15 +404,7 @@ QString ReportLayouter::cellText(const Column& column) const
 
 bool ReportLayouter::isFigure(const Column& column) const
 {
-    const QVariant v = m_rows->value(column.field);
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-    case QMetaType::QTime:
-        return true;
-    default:
-        return isNumeric(v);
-    }
+    return report::isFigure(m_rows->value(column.field));
 }
 
 ReportLayouter::CellLines ReportLayouter::cellLines(const Column& column) const

@@ -19,7 +19,8 @@ struct ReportHead {
 };
 
 // One printed cell: the row's value (a null QVariant for a null) and the text
-// the report prints for it.
+// the report prints for it, left empty for a number, a date or a time (the
+// visitor formats those itself).
 struct ReportCell {
     QVariant value;
     QString text;

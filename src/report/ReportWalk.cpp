@@ -4,6 +4,7 @@
 
 #include "report/ReportVisitor.h"
 #include "report/RowSource.h"
+#include "report/VariantKinds.h"
 
 namespace report {
 
@@ -72,7 +73,7 @@ bool ReportLayouter::walk(ReportVisitor& visitor) const
             if (m_showRows) {
                 for (int i = 0; i < m_columns.size(); ++i) {
                     cells[i].value = m_rows->value(m_columns[i].field);
-                    cells[i].text = cellText(m_columns[i]);
+                    cells[i].text = report::isFigure(cells[i].value) ? QString() : cellText(m_columns[i]);
                 }
             }
             addRowToSums(c);

@@ -22,7 +22,8 @@ constexpr qint64 kProgressRows = 1000;
 class SheetBuilder final : public ReportVisitor {
 public:
     SheetBuilder(SheetWriter& out, const ReportEngine::Progress& progress)
-        : m_out(out), m_progress(progress), m_fs(common::formatSettings())
+        : m_out(out), m_progress(progress), m_fs(common::formatSettings()),
+          m_dateFormat(sheetDateFormat(m_fs, false)), m_dateTimeFormat(sheetDateFormat(m_fs, true))
     {
     }
 
@@ -125,7 +126,7 @@ private:
         case QMetaType::QDate:
             out.kind = SheetCell::Kind::Date;
             out.date = v.toDate();
-            out.numberFormat = sheetDateFormat(m_fs, false);
+            out.numberFormat = m_dateFormat;
             break;
         case QMetaType::QDateTime: {
             const QDateTime moment = v.toDateTime();
@@ -133,7 +134,7 @@ private:
             out.kind = withTime ? SheetCell::Kind::DateTime : SheetCell::Kind::Date;
             out.date = moment.date();
             out.time = moment.time();
-            out.numberFormat = sheetDateFormat(m_fs, withTime);
+            out.numberFormat = withTime ? m_dateTimeFormat : m_dateFormat;
             break;
         }
         case QMetaType::QTime:
@@ -146,13 +147,16 @@ private:
                 return SheetCell::ofNumber(v.toDouble(), numberFormat);
             return SheetCell::ofText(cell.text);
         }
-        out.text = cell.text;
+        // What a sheet without such a date shows instead.
+        out.text = out.date.isValid() ? out.date.toString(m_fs.shortDateFormat) : v.toString();
         return out;
     }
 
     SheetWriter& m_out;
     const ReportEngine::Progress& m_progress;
     const common::FormatSettings m_fs;
+    const QString m_dateFormat;      // of a date
+    const QString m_dateTimeFormat;  // of a date with its time
     QVector<const ReportColumn*> m_columns;
     QVector<QString> m_formats;       // number format of each column's cells
     QVector<QString> m_totalFormats;  // and of its totals

@@ -21,4 +21,17 @@ inline bool isNumeric(const QVariant& v)
     }
 }
 
+// A number, a date or a time: a figure, printed whole or not at all.
+inline bool isFigure(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return true;
+    default:
+        return isNumeric(v);
+    }
+}
+
 } // namespace report

@@ -1,11 +1,11 @@
 // The command line, run as a script runs it: the built program on a fresh
 // copy of the demo database, with no display at all.
 #include "DbFixtures.h"
+#include "SheetReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -60,11 +60,7 @@ QList<QStringList> sheetCells(const QString& path)
         }
         return rows;
     }
-    QProcess p;
-    p.start(TABULON_PYTHON, {TABULON_SHEET_READER, path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return rows;
-    const QJsonArray sheet = QJsonDocument::fromJson(p.readAllStandardOutput()).object().value("rows").toArray();
+    const QJsonArray sheet = fixtures::readSheet(path).value("rows").toArray();
     for (const QJsonValue& r : sheet) {
         QStringList cells;
         for (const QJsonValue& c : r.toArray()) {

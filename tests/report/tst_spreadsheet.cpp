@@ -14,35 +14,23 @@
 #include "report/RowSource.h"
 #include "report/SheetWriter.h"
 #include "report/SpreadsheetExport.h"
+#include "support/SheetReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
 using namespace report;
+using fixtures::readSheet;
 
 namespace {
 
 const QDate kPrintDate(2024, 3, 5);
-
-// The sheet as openpyxl reads it: {"name": ..., "rows": [[kind, value,
-// number_format, bold], ...]}; an empty object when it cannot be read.
-QJsonObject readSheet(const QString& path)
-{
-    QProcess p;
-    p.start(TABULON_PYTHON, {TABULON_SHEET_READER, path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning() << p.readAllStandardError();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
 
 QByteArray fileBytes(const QString& path)
 {
@@ -223,9 +211,8 @@ private slots:
         row("second group", 8, 0, "s", "Paris", "General", true);
         row("text with separators and a line break", 9, 0, "s", "Zoé; \"la\"\nsuite", "General", false);
         row("tiny negative keeps its value", 9, 1, "n", -0.004, "###,##0.00", false);
-        // Excel's days begin in 1900: the text the report prints (this row
-        // source prints a date as ISO text).
-        row("date before the sheet's calendar as text", 9, 5, "s", "1899-12-31", "General", false);
+        // Excel's days begin in 1900.
+        row("date before the sheet's calendar as text", 9, 5, "s", "31/12/1899", "General", false);
         row("total rounding to zero is not negative", 10, 1, "n", 0.0, "###,##0.00", true);
         row("grand total as printed", 11, 1, "n", 1214.25, "###,##0.00", true);
         row("grand total past 2^32", 11, 3, "n", 4999999993.0, bigTotal, true);
