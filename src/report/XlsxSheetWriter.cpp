@@ -161,8 +161,8 @@ private:
                                                "plus que les %3 qu'une cellule Excel peut tenir : exportez "
                                                "le rapport en CSV.")
                                     .arg(row + 1)
-                                    .arg(text.size())
-                                    .arg(kMaxText));
+                                    .arg(QLocale(QLocale::French).toString(text.size()),
+                                         QLocale(QLocale::French).toString(kMaxText)));
         worksheet_write_string(m_sheet, row, col, text.toUtf8().constData(), format({}, bold));
     }
 

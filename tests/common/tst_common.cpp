@@ -5,6 +5,7 @@
 #include "common/Rounding.h"
 #include "support/ScriptedDialogs.h"
 
+#include <cmath>
 #include <QtTest>
 #include <limits>
 
@@ -145,6 +146,10 @@ void TestCommon::picture()
     common::FormatSettings fs;
     fs.decimalSeparator = u',';
     QCOMPARE(common::formatPicture(value, picture, fs), expected);
+    // The number the text shows (what a spreadsheet cell holds) prints the same.
+    const double shown = common::picturedValue(value, picture);
+    QCOMPARE(common::formatPicture(shown, picture, fs), expected);
+    QVERIFY(!(shown == 0.0 && std::signbit(shown)));
 }
 
 void TestCommon::currency_data()

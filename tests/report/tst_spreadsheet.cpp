@@ -376,12 +376,14 @@ private slots:
     void filesNotWritten_data()
     {
         QTest::addColumn<int>("format");
-        QTest::addColumn<QString>("target");   // "missing folder", "database", "stopped"
+        QTest::addColumn<QString>("target");   // "missing folder", "database", "stopped", "long text"
         for (SheetFormat f : {SheetFormat::Xlsx, SheetFormat::Csv}) {
             const char* name = f == SheetFormat::Xlsx ? "xlsx" : "csv";
             for (const char* target : {"missing folder", "database", "stopped"})
                 QTest::addRow("%s, %s", name, target) << int(f) << QString(target);
         }
+        // More than an Excel cell holds: refused rather than cut.
+        QTest::addRow("xlsx, long text") << int(SheetFormat::Xlsx) << QString("long text");
     }
     void filesNotWritten()
     {
@@ -415,6 +417,18 @@ private slots:
             }
             common::releaseFile(existing);
             QVERIFY(refused);
+        } else if (target == "long text") {
+            // The date line, a blank line and the titles come first: sheet line 4.
+            MemoryRowSource rows({"T"}, {{QString(40000, u'a')}});
+            ReportEngine longText;
+            longText.setColumns({column("Texte", "T")});
+            longText.setRows(&rows);
+            try {
+                exportSpreadsheet(longText, existing, sheetFormat);
+                QFAIL("no error raised");
+            } catch (const common::Error& e) {
+                QVERIFY2(e.message().contains("ligne 4 ") && e.message().contains("CSV"), qPrintable(e.message()));
+            }
         } else {
             // Stopped by the progress: the old file stays as it was.
             QVERIFY(!exportSpreadsheet(engine, existing, sheetFormat, [](int, qint64, qint64) { return false; }));
