@@ -17,6 +17,7 @@
 #include <QCommandLineParser>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -213,11 +214,21 @@ struct Request {
     QString database;
 };
 
+// A database given as a path ("demo/Demo", "./Demo") is the file the user
+// sees from the current folder; only a bare name is looked for in the
+// configured database folder, as in the connection settings.
+QString databaseArgument(const QString& value)
+{
+    if (!QDir::fromNativeSeparators(value).contains(u'/'))
+        return value;
+    return QDir::cleanPath(QFileInfo(value).absoluteFilePath());
+}
+
 int connectAndRun(const Request& request, StderrDialogs& dialogs)
 {
     data::TDataRep dataRep(data::deploymentSettings());
-    const QString database =
-        request.hasDatabase ? request.database : dataRep.MSConnection->settings().database;
+    const QString database = request.hasDatabase ? databaseArgument(request.database)
+                                                 : dataRep.MSConnection->settings().database;
     // A password is asked only of someone at a terminal; a script or a
     // scheduled job is told how to provide one.
     data::PasswordPrompt prompt;

@@ -81,6 +81,7 @@ private slots:
     void initTestCase();
     void helpAndVersion_data();
     void helpAndVersion();
+    void listGivesCatalogueOrder_data();
     void listGivesCatalogueOrder();
     void pdfWritesReport_data();
     void pdfWritesReport();
@@ -192,9 +193,19 @@ void TestCli::helpAndVersion()
         QVERIFY2(r.out.contains(part), qPrintable(r.out));
 }
 
+void TestCli::listGivesCatalogueOrder_data()
+{
+    // The program runs in the folder that holds demo/.
+    QTest::addColumn<QString>("database");
+    QTest::newRow("absolute path") << QString();
+    QTest::newRow("path from the current folder") << "demo/Demo";
+    QTest::newRow("dotted path") << "./demo/../demo/Demo";
+}
+
 void TestCli::listGivesCatalogueOrder()
 {
-    const Run r = run({"--list", "--database", m_demo});
+    QFETCH(QString, database);
+    const Run r = run({"--list", "--database", database.isEmpty() ? m_demo : database});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts),
              QStringList({"Clients", "Clients et factures", QString::fromUtf8("Factures impayées"),
