@@ -12,17 +12,25 @@ fail() { echo "ÉCHEC : $*" >&2; failures=$((failures + 1)); }
 
 shopt -s nullglob
 debs=("$build"/tabulon_*_amd64.deb)
+# Missing (a build folder where only the tests were built) or older than the
+# program: made now, as scripts/test.sh does before CTest.
+if [ ${#debs[@]} -eq 0 ] || [ "$program" -nt "${debs[0]}" ]; then
+  log=$(mktemp)
+  if ! cmake --build "$build" --target package >"$log" 2>&1; then
+    tail -20 "$log" >&2
+    rm -f "$log"
+    echo "ÉCHEC : cmake --build $build --target package" >&2
+    exit 1
+  fi
+  rm -f "$log"
+  debs=("$build"/tabulon_*_amd64.deb)
+fi
 if [ ${#debs[@]} -ne 1 ]; then
-  echo "ÉCHEC : un seul paquet tabulon_<version>_amd64.deb attendu dans $build, trouvé ${#debs[@]} ;" \
-       "construisez-le avec : cmake --build $build --target package" >&2
+  echo "ÉCHEC : un seul paquet tabulon_<version>_amd64.deb attendu dans $build, trouvé ${#debs[@]} :" \
+       "supprimez les anciens." >&2
   exit 1
 fi
 deb="${debs[0]}"
-# A package older than the program would test an old program.
-if [ "$program" -nt "$deb" ]; then
-  echo "ÉCHEC : $deb est plus ancien que $program ; reconstruisez-le avec : cmake --build $build --target package" >&2
-  exit 1
-fi
 
 version=$(dpkg-deb -f "$deb" Version)
 [ "$(basename "$deb")" = "tabulon_${version}_amd64.deb" ] || fail "nom du paquet $(basename "$deb") pour la version $version"
