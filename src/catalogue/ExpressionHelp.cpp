@@ -85,6 +85,13 @@ ExpressionHelp::ExpressionHelp(QWidget* parent) : QDialog(parent)
 
 void ExpressionHelp::setFields(const FromFields& fields)
 {
+    // Called at each key typed in the expression: the text (and the reader's
+    // place in it) changes only with the fields.
+    if (m_shown && m_shownFields == fields.names && m_shownProblem == fields.problem)
+        return;
+    m_shown = true;
+    m_shownFields = fields.names;
+    m_shownProblem = fields.problem;
     Text->setHtml(expressionHelpHtml(fields));
 }
 

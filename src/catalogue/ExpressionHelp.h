@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QStringList>
 
 class QTextBrowser;
 
@@ -20,6 +21,11 @@ public:
     void setFields(const FromFields& fields);
 
     QTextBrowser* Text = nullptr;
+
+private:
+    bool m_shown = false;
+    QStringList m_shownFields;
+    QString m_shownProblem;
 };
 
 // The help's text (HTML).

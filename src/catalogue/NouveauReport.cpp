@@ -162,8 +162,7 @@ void TNouveauReportForm::buildControls()
 
 void TNouveauReportForm::buildExpressionCheck()
 {
-    // "?" beside the caption, above the right part of nothing: the edit
-    // below keeps its width.
+    // "?" beside the edit's caption, so that the edit keeps its width.
     BtnExpressionHelp = new QToolButton(this);
     BtnExpressionHelp->setObjectName(QStringLiteral("BtnExpressionHelp"));
     BtnExpressionHelp->setText(QStringLiteral("?"));
@@ -239,10 +238,10 @@ void TNouveauReportForm::checkGroupExpression()
 
 void TNouveauReportForm::BtnExpressionHelpClick()
 {
-    if (!HelpWindow) {
+    if (!HelpWindow)
         HelpWindow = new ExpressionHelp(this);
-        HelpWindow->setFields(currentFromFields());
-    }
+    // Also reads a FROM still being typed, for the verdict and the help alike.
+    checkGroupExpression();
     HelpWindow->show();
     HelpWindow->raise();
 }
