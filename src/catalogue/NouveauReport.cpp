@@ -167,7 +167,7 @@ void TNouveauReportForm::buildExpressionCheck()
     BtnExpressionHelp->setObjectName(QStringLiteral("BtnExpressionHelp"));
     BtnExpressionHelp->setText(QStringLiteral("?"));
     BtnExpressionHelp->setToolTip(QStringLiteral("Opérateurs et fonctions des expressions, avec un exemple chacun"));
-    BtnExpressionHelp->setGeometry(LabelExpression->geometry().right() + 6, LabelExpression->y() - 3, 22, 19);
+    placeHelpButton();
     connect(BtnExpressionHelp, &QToolButton::clicked, this, [this] { BtnExpressionHelpClick(); });
 
     // The verdict line, under the edit, beside the check box.
@@ -187,6 +187,23 @@ void TNouveauReportForm::buildExpressionCheck()
     });
     DBMemoFrom->installEventFilter(this);
     checkGroupExpression();
+}
+
+void TNouveauReportForm::placeHelpButton()
+{
+    // Between the edit above and the expression's edit below: 19 px high;
+    // as wide as "?" needs in the style in force.
+    constexpr int Height = 19;
+    BtnExpressionHelp->setGeometry(LabelExpression->geometry().right() + 6,
+                                   DBEditExpression->y() - Height - 1,
+                                   std::max(22, BtnExpressionHelp->sizeHint().width()), Height);
+}
+
+void TNouveauReportForm::showEvent(QShowEvent* event)
+{
+    // The style sheet's padding is known once the window is polished.
+    placeHelpButton();
+    QDialog::showEvent(event);
 }
 
 void TNouveauReportForm::setFromReader(FromReader reader)

@@ -96,11 +96,13 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
     void buildExpressionCheck();
+    void placeHelpButton();
     bool closeAllowed();
     // The fields of the FROM shown, or why they are not known.
     FromFields currentFromFields();
