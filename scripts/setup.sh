@@ -8,7 +8,7 @@ packages=(qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc tdsodbc
           postgresql sqlite3 libqt6svg6 xvfb xauth twm x11-utils procps qt6-translations-l10n fonts-wine fonts-liberation fonts-dejavu-core poppler-utils
           cups cups-client printer-driver-cups-pdf libqt6printsupport6
           libxlsxwriter-dev python3-openpyxl
-          cmake ninja-build g++)
+          cmake ninja-build g++ dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

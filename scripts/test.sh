@@ -18,5 +18,7 @@ export TABULON_WM_DISPLAY=${TABULON_WM_DISPLAY:-:57} TABULON_WM_REQUIRED=1
 # The PostgreSQL tests fail, never skip, when these are set.
 export TABULON_PG_HOST=127.0.0.1 TABULON_PG_PORT=${TABULON_PG_PORT:-55432} TABULON_PG_REQUIRED=1
 export QT_QPA_PLATFORM=offscreen
+# The Debian package, which tst_package unpacks and runs.
+cmake --build "$here/build" --target package >/dev/null
 cd "$here/build"
 ctest --output-on-failure --timeout 600 "$@"

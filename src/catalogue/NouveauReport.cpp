@@ -1,9 +1,13 @@
 #include "catalogue/NouveauReport.h"
 
+#include "catalogue/ExpressionCheck.h"
+#include "catalogue/ExpressionHelp.h"
 #include "common/ErrorHandler.h"
 #include "common/Icons.h"
+#include "db/Connection.h"
 #include "db/DataSource.h"
 #include "db/Dataset.h"
+#include "db/StatementReader.h"
 #include "dbcontrols/DBCheckBox.h"
 #include "dbcontrols/DBComboBox.h"
 #include "dbcontrols/DBEdit.h"
@@ -15,6 +19,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QToolButton>
 #include <algorithm>
 
 namespace catalogue {
@@ -48,7 +54,11 @@ TNouveauReportForm::TNouveauReportForm(db::DataSource* source, QWidget* parent)
     setWindowTitle(QStringLiteral("Paramètres état"));
     setFont(QFont(QStringLiteral("Segoe UI"), 9));
     setModal(true);
+    m_fromFields = std::make_unique<FromFieldCache>([this](const QString& fromText) {
+        return db::fromColumnNames(*m_source->dataset()->connection(), fromText);
+    });
     buildControls();
+    buildExpressionCheck();
     resize(ClientWidth, ClientHeight);
     BtnQuit->move(ClientWidth - BtnQuit->width() - QuitMargin, QuitMargin);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -148,6 +158,109 @@ void TNouveauReportForm::buildControls()
         setTabOrder(order[i - 1], order[i]);
     DBMemoSelect->setTabChangesFocus(true);
     DBMemoFrom->setTabChangesFocus(true);
+}
+
+void TNouveauReportForm::buildExpressionCheck()
+{
+    // "?" beside the edit's caption, so that the edit keeps its width.
+    BtnExpressionHelp = new QToolButton(this);
+    BtnExpressionHelp->setObjectName(QStringLiteral("BtnExpressionHelp"));
+    BtnExpressionHelp->setText(QStringLiteral("?"));
+    BtnExpressionHelp->setToolTip(QStringLiteral("Opérateurs et fonctions des expressions, avec un exemple chacun"));
+    placeHelpButton();
+    connect(BtnExpressionHelp, &QToolButton::clicked, this, [this] { BtnExpressionHelpClick(); });
+
+    // The verdict line, under the edit, beside the check box.
+    const int x = DBCheckNewPage->geometry().right() + 10;
+    LabelExpressionCheck = boldLabel(QString(), this, x, DBCheckNewPage->y());
+    LabelExpressionCheck->setObjectName(QStringLiteral("LabelExpressionCheck"));
+    LabelExpressionCheck->setGeometry(x, DBCheckNewPage->y(), DBEditExpression->geometry().right() - x + 1,
+                                      DBCheckNewPage->height());
+
+    connect(DBEditExpression, &QLineEdit::textChanged, this, [this] { checkGroupExpression(); });
+    // A FROM being typed is read once the user leaves it, not at each key.
+    connect(DBMemoFrom, &QPlainTextEdit::textChanged, this, [this] {
+        if (DBMemoFrom->hasFocus())
+            m_fromPending = true;
+        else
+            checkGroupExpression();
+    });
+    DBMemoFrom->installEventFilter(this);
+    checkGroupExpression();
+}
+
+void TNouveauReportForm::placeHelpButton()
+{
+    // Between the edit above and the expression's edit below: 19 px high;
+    // as wide as "?" needs in the style in force.
+    constexpr int Height = 19;
+    BtnExpressionHelp->setGeometry(LabelExpression->geometry().right() + 6,
+                                   DBEditExpression->y() - Height - 1,
+                                   std::max(22, BtnExpressionHelp->sizeHint().width()), Height);
+}
+
+void TNouveauReportForm::showEvent(QShowEvent* event)
+{
+    // The style sheet's padding is known once the window is polished.
+    placeHelpButton();
+    QDialog::showEvent(event);
+}
+
+void TNouveauReportForm::setFromReader(FromReader reader)
+{
+    m_fromFields = std::make_unique<FromFieldCache>(std::move(reader));
+    checkGroupExpression();
+}
+
+bool TNouveauReportForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBMemoFrom && event->type() == QEvent::FocusOut && m_fromPending)
+        checkGroupExpression();
+    return QDialog::eventFilter(watched, event);
+}
+
+FromFields TNouveauReportForm::currentFromFields()
+{
+    const db::Dataset* ds = m_source ? m_source->dataset() : nullptr;
+    const db::Connection* connection = ds ? ds->connection() : nullptr;
+    if (!connection || !connection->isOpen()) {
+        FromFields none;
+        none.problem = QStringLiteral("Pas de connexion : connectez-vous pour vérifier les champs.");
+        return none;
+    }
+    m_fromPending = false;
+    return m_fromFields->fieldsOf(DBMemoFrom->toPlainText());
+}
+
+void TNouveauReportForm::checkGroupExpression()
+{
+    const FromFields fields = currentFromFields();
+    const ExpressionVerdict verdict = checkExpression(DBEditExpression->text(), fields);
+    const QString state = stateName(verdict.state);
+    for (QWidget* w : {static_cast<QWidget*>(DBEditExpression), static_cast<QWidget*>(LabelExpressionCheck)}) {
+        w->setProperty("expressionState", state);
+        // The style sheet reads the property when the widget is polished.
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+    }
+    // A long database message is cut with "…"; the whole of it is the tooltip.
+    LabelExpressionCheck->setText(LabelExpressionCheck->fontMetrics().elidedText(
+        verdict.message, Qt::ElideRight, LabelExpressionCheck->width()));
+    LabelExpressionCheck->setToolTip(verdict.details.isEmpty() ? verdict.message
+                                                               : verdict.message + u'\n' + verdict.details);
+    DBEditExpression->setToolTip(LabelExpressionCheck->toolTip());
+    if (HelpWindow)
+        HelpWindow->setFields(fields);
+}
+
+void TNouveauReportForm::BtnExpressionHelpClick()
+{
+    if (!HelpWindow)
+        HelpWindow = new ExpressionHelp(this);
+    // Also reads a FROM still being typed, for the verdict and the help alike.
+    checkGroupExpression();
+    HelpWindow->show();
+    HelpWindow->raise();
 }
 
 void TNouveauReportForm::resizeEvent(QResizeEvent* event)

@@ -1,8 +1,13 @@
 #pragma once
 #include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 namespace db {
 class DataSource;
@@ -17,6 +22,10 @@ class DBNavigator;
 
 namespace catalogue {
 
+class ExpressionHelp;
+class FromFieldCache;
+struct FromFields;
+
 // "Paramètres état": the parameters of one report definition (name, title,
 // source tables, column lists, query clauses, grouping). Every control edits
 // the catalogue's current row through the data source given at creation;
@@ -26,6 +35,12 @@ namespace catalogue {
 // Closing posts a pending edit (FormClose). When the database refuses it the
 // error goes to the general error handler and the window stays open with
 // the edit still pending, so nothing typed is lost.
+//
+// The group expression is checked as it is typed: against the fields of the
+// definition's FROM, read once per FROM text (a FROM being typed is read
+// when the user leaves it). Its frame and the line under it say whether it
+// can be used, through the property "expressionState" ("valid", "invalid",
+// "unchecked") that the style sheet colours; "?" opens the language's help.
 class TNouveauReportForm : public QDialog {
     Q_OBJECT
 public:
@@ -59,6 +74,18 @@ public:
     QLabel* LabelOrderBy = nullptr;
     QLabel* LabelExpression = nullptr;
 
+    // The verdict on the group expression, under it; its help button.
+    QLabel* LabelExpressionCheck = nullptr;
+    QToolButton* BtnExpressionHelp = nullptr;
+    // Created by the first click on BtnExpressionHelp.
+    QPointer<ExpressionHelp> HelpWindow;
+
+    // Replaces how the field names of a FROM text are read (by default the
+    // report's statement, reading no row, on the catalogue's connection);
+    // forgets the names already read.
+    using FromReader = std::function<QStringList(const QString& fromText)>;
+    void setFromReader(FromReader reader);
+
     // Posts the catalogue's current row when it is being edited or
     // inserted; throws what the post throws.
     void FormClose(QObject* sender);
@@ -69,12 +96,22 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
+    void buildExpressionCheck();
+    void placeHelpButton();
     bool closeAllowed();
+    // The fields of the FROM shown, or why they are not known.
+    FromFields currentFromFields();
+    void checkGroupExpression();
+    void BtnExpressionHelpClick();
 
     db::DataSource* m_source;
+    std::unique_ptr<FromFieldCache> m_fromFields;
+    bool m_fromPending = false;   // the FROM was typed in and not read since
 };
 
 } // namespace catalogue

@@ -2,6 +2,10 @@
 
 #include "DeploymentValues.h"
 
+#include "common/InstalledData.h"
+
+#include <QFileInfo>
+
 namespace data {
 
 db::ConnectionSettings deploymentSettings()
@@ -12,10 +16,20 @@ db::ConnectionSettings deploymentSettings()
     s.database = QString::fromUtf8(TABULON_DEPLOY_NAME);
     s.user = QString::fromUtf8(TABULON_DEPLOY_USER);
     s.port = TABULON_DEPLOY_PORT;
+    if (s.driver == u"QSQLITE")
+        s.server = sqliteFolder(s.server, common::installedDataFolder());
     s.loginTimeoutSeconds = 15;
     if (s.port == 0 && s.driver == u"QODBC")
         s.port = 1433;
     return s;
+}
+
+QString sqliteFolder(const QString& configured, const QString& installedData)
+{
+    if (QFileInfo(configured).isDir() || installedData.isEmpty())
+        return configured;
+    const QString demo = installedData + QStringLiteral("/demo");
+    return QFileInfo(demo).isDir() ? demo : configured;
 }
 
 int reportRowLimit()

@@ -1,5 +1,6 @@
 #include "db/ErrorTranslator.h"
 
+#include "common/InstalledData.h"
 #include "db/SqlDialect.h"
 #include "db/StatementGuard.h"
 
@@ -144,7 +145,7 @@ DbError ErrorTranslator::translate(const SqlDialect& dialect, const QSqlError& e
     const DbError raw = DbError::fromSql(error);
     const DbErrorFacts facts =
         dialect.classifyError(error.nativeErrorCode(), error.databaseText() + u'\n' + error.driverText());
-    return DbError(message(facts, context, raw.message(), dialect.creationScript()), raw.nativeCode());
+    return DbError(message(facts, context, raw.message(), common::installedDataPath(dialect.creationScript())), raw.nativeCode());
 }
 
 } // namespace db

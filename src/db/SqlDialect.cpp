@@ -267,6 +267,13 @@ QString rewriteTopAsLimit(const QString& statement)
     return m.captured(1) + m.captured(3) + QStringLiteral("\nLIMIT ") + m.captured(2);
 }
 
+QString SqlDialect::noRowsSelect(const QString& fromText) const
+{
+    // The lines of the report's own statement, so that a FROM text the
+    // report accepts is accepted here too.
+    return rewrite(QStringLiteral("Select top 0 * \nFrom ") + fromText);
+}
+
 std::unique_ptr<SqlDialect> SqlDialect::forDriver(const QString& driver)
 {
     if (driver == u"QSQLITE")

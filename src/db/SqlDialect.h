@@ -86,6 +86,10 @@ public:
     // The statement as this database understands it: "SELECT TOP n ..."
     // becomes "SELECT ... LIMIT n" where TOP is not known.
     virtual QString rewrite(const QString& statement) const { return statement; }
+    // A report's statement over `fromText` ("Select * From ...") in a form
+    // that reads no row, for its column names: by default the report's own
+    // "Select top 0 * " line, rewritten for this database.
+    virtual QString noRowsSelect(const QString& fromText) const;
 
     // The table-list statement of the connection step, line by line: tables
     // and views in every user schema whose name is not like 'sys%', ordered

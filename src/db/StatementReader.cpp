@@ -51,6 +51,15 @@ StatementReader::StatementReader(Connection& connection, const QString& statemen
     d.describeColumns(connection.database(), m_query.record(), m_fields);
 }
 
+QStringList fromColumnNames(Connection& connection, const QString& fromText)
+{
+    StatementReader reader(connection, connection.dialect().noRowsSelect(fromText), true, 0);
+    QStringList names;
+    for (const FieldDef& def : reader.fields())
+        names << def.name;
+    return names;
+}
+
 bool StatementReader::next()
 {
     if (m_done)

@@ -3,6 +3,7 @@
 
 #include <QSqlQuery>
 #include <QList>
+#include <QStringList>
 #include <QVariant>
 #include <vector>
 
@@ -51,6 +52,11 @@ private:
     bool m_done = false;
     bool m_leftOut = false;
 };
+
+// The column names of a report over `fromText` (its "Select * From ..."),
+// found by running that statement once through the guard in a form that
+// reads no row. Throws DbError in French.
+QStringList fromColumnNames(Connection& connection, const QString& fromText);
 
 // Whether values of a column of this type go through the dialect's
 // conversion when read.

@@ -11,6 +11,13 @@
 
 namespace report {
 
+ExpressionError::ExpressionError(const QString& fault, int position)
+    : common::Error(QStringLiteral("Expression de groupe incorrecte : %1 (position %2)").arg(fault).arg(position)),
+      m_detail(QStringLiteral("%1 (position %2)").arg(fault).arg(position)),
+      m_position(position)
+{
+}
+
 // A node of the compiled expression tree.
 struct Expression::Node {
     enum class Kind { Literal, Field, Unary, Binary, Call };
@@ -44,9 +51,7 @@ constexpr int kMaxHeight = 1000;   // operators chained one inside another
 
 [[noreturn]] void fail(const QString& what, int pos)
 {
-    throw ExpressionError(QStringLiteral("Expression de groupe incorrecte : %1 (position %2)")
-                              .arg(what)
-                              .arg(pos));
+    throw ExpressionError(what, pos);
 }
 
 std::vector<Token> tokenize(const QString& s)
@@ -140,19 +145,47 @@ std::vector<Token> tokenize(const QString& s)
     return out;
 }
 
-// Functions: name, least and most arguments.
-struct FunctionSpec {
-    const char* name;
-    int minArgs;
-    int maxArgs;
-};
-constexpr FunctionSpec kFunctions[] = {
-    {"UPPER", 1, 1}, {"LOWER", 1, 1}, {"TRIM", 1, 1},  {"COPY", 3, 3},  {"SUBSTR", 3, 3},
-    {"LEFT", 2, 2},  {"RIGHT", 2, 2}, {"LEN", 1, 1},   {"STR", 1, 2},   {"YEAR", 1, 1},
-    {"MONTH", 1, 1}, {"DAY", 1, 1},   {"IF", 3, 3},
+// The functions, with their help. Names are matched ignoring case.
+constexpr FunctionEntry kFunctions[] = {
+    {"UPPER", 1, 1, {"UPPER(texte)", "le texte en majuscules", "UPPER(Ville)"}},
+    {"LOWER", 1, 1, {"LOWER(texte)", "le texte en minuscules", "LOWER(Ville)"}},
+    {"TRIM", 1, 1, {"TRIM(texte)", "le texte sans les espaces du début et de la fin", "TRIM(Nom)"}},
+    {"COPY", 3, 3,
+     {"COPY(texte, début, longueur)", "une partie du texte (début à partir de 1)", "COPY(Ville, 2, 3)"}},
+    {"SUBSTR", 3, 3, {"SUBSTR(texte, début, longueur)", "comme COPY", "SUBSTR([Code postal], 1, 2)"}},
+    {"LEFT", 2, 2, {"LEFT(texte, n)", "les n premiers caractères", "LEFT([Code postal], 2)"}},
+    {"RIGHT", 2, 2, {"RIGHT(texte, n)", "les n derniers caractères", "RIGHT([Code postal], 3)"}},
+    {"LEN", 1, 1, {"LEN(texte)", "le nombre de caractères", "LEN(Ville)"}},
+    {"STR", 1, 2,
+     {"STR(nombre) STR(nombre, décimales)", "le nombre en texte, avec le nombre de décimales donné",
+      "STR(Montant, 2)"}},
+    {"YEAR", 1, 1, {"YEAR(date)", "l'année (vide si ce n'est pas une date)", "YEAR(DateFacture)"}},
+    {"MONTH", 1, 1, {"MONTH(date)", "le mois, de 1 à 12", "MONTH(DateFacture)"}},
+    {"DAY", 1, 1, {"DAY(date)", "le jour du mois", "DAY(DateFacture)"}},
+    {"IF", 3, 3,
+     {"IF(condition, si vrai, si faux)", "la deuxième valeur si la condition est vraie, sinon la troisième",
+      "IF(Montant > 1000, 'gros', 'petit')"}},
 };
 
-const FunctionSpec* findFunction(const QString& name)
+constexpr LanguageEntry kOperators[] = {
+    {"Nom  [Nom avec espaces]",
+     "la valeur d'un champ du FROM (majuscules indifférentes ; crochets pour un nom avec espaces ou symboles)",
+     "[Code postal]"},
+    {"'texte'  \"texte\"", "un texte ; une apostrophe dans le texte s'écrit deux fois", "'l''été'"},
+    {"12  3.5", "un nombre, le point pour les décimales", "Quantite * 1.5"},
+    {"TRUE FALSE  VRAI FAUX", "vrai et faux", "Payee = VRAI"},
+    {"+", "additionne deux nombres ; joint deux textes (un texte d'un côté suffit)",
+     "Ville + ' ' + [Code postal]"},
+    {"-  *  /", "soustrait, multiplie, divise (une division par zéro donne une valeur vide)",
+     "Montant / Quantite"},
+    {"=  <>", "égal, différent ; les textes sont comparés exactement, majuscules comprises", "Ville <> 'LYON'"},
+    {"<  >  <=  >=", "compare des nombres, des dates ou des textes", "Montant >= 1000"},
+    {"AND  OR  NOT", "et, ou, non", "Payee AND NOT (Quantite > 5)"},
+    {"( )", "font le calcul du dedans en premier ; les paramètres d'une fonction se séparent par , ou ;",
+     "(Quantite + 1) * 2"},
+};
+
+const FunctionEntry* findFunction(const QString& name)
 {
     for (const auto& f : kFunctions)
         if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
@@ -170,8 +203,9 @@ bool isKeyword(const Token& t, const char* word)
 // OR < AND < NOT < comparison < + - < * / < unary - < primary.
 class Parser {
 public:
-    Parser(std::vector<Token> tokens, const QStringList& fields)
-        : m_t(std::move(tokens)), m_fields(fields)
+    // With `anyField`, every name is taken for a field (index 0).
+    Parser(std::vector<Token> tokens, const QStringList& fields, bool anyField = false)
+        : m_t(std::move(tokens)), m_fields(fields), m_anyField(anyField)
     {
     }
 
@@ -365,7 +399,7 @@ private:
 
     NodePtr call(const Token& name)
     {
-        const FunctionSpec* fn = findFunction(name.text);
+        const FunctionEntry* fn = findFunction(name.text);
         if (!fn)
             fail(QStringLiteral("fonction inconnue '%1'").arg(name.text), name.pos);
         take();  // (
@@ -400,6 +434,8 @@ private:
 
     int fieldIndex(const QString& name) const
     {
+        if (m_anyField)
+            return 0;
         for (int i = 0; i < m_fields.size(); ++i)
             if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
                 return i;
@@ -409,6 +445,7 @@ private:
     std::vector<Token> m_t;
     std::size_t m_i = 0;
     const QStringList& m_fields;
+    bool m_anyField;
     int m_depth = 0;  // nested constructs open at the current token
 };
 
@@ -627,6 +664,36 @@ Expression Expression::compile(const QString& text, const QStringList& fieldName
     Parser parser(tokenize(text), fieldNames);
     e.m_root = parser.parseAll();
     return e;
+}
+
+void Expression::checkSyntax(const QString& text)
+{
+    static const QStringList noFields;
+    Parser parser(tokenize(text), noFields, true);
+    parser.parseAll();
+}
+
+std::span<const FunctionEntry> Expression::functions()
+{
+    return kFunctions;
+}
+
+std::span<const LanguageEntry> Expression::operators()
+{
+    return kOperators;
+}
+
+QStringList Expression::helpSampleFields()
+{
+    return {QStringLiteral("Nom"), QStringLiteral("Ville"), QStringLiteral("Code postal"),
+            QStringLiteral("Montant"), QStringLiteral("Quantite"), QStringLiteral("Payee"),
+            QStringLiteral("DateFacture")};
+}
+
+QVariantList Expression::helpSampleValues()
+{
+    return {QStringLiteral(" Dupont "), QStringLiteral("Lyon"), QStringLiteral("69001"), 1250.5, 4, true,
+            QDate(2024, 7, 9)};
 }
 
 int Expression::singleField() const

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <span>
 
 namespace report {
 
@@ -15,7 +16,33 @@ class RowSource;
 // "Expression de groupe incorrecte : champ inconnu 'VILE' (position 7)".
 class ExpressionError : public common::Error {
 public:
-    using common::Error::Error;
+    ExpressionError(const QString& fault, int position);
+    // The fault and its place without the leading words, as shown under an
+    // expression being typed: "champ inconnu 'VILE' (position 7)".
+    const QString& detail() const { return m_detail; }
+    int position() const { return m_position; }
+
+private:
+    QString m_detail;
+    int m_position;
+};
+
+// One entry of the language's reference, as its help lists it (French).
+// `example` compiles against Expression::helpSampleFields() and is shown
+// with its value on the sample row.
+struct LanguageEntry {
+    const char* syntax;    // "UPPER(texte)", "<>"
+    const char* meaning;
+    const char* example;
+};
+
+// A function of the language: the parser accepts exactly these names and
+// numbers of arguments, and the help lists the same table.
+struct FunctionEntry {
+    const char* name;
+    int minArgs;
+    int maxArgs;
+    LanguageEntry help;
 };
 
 // The report's small expression language, compiled once against the row
@@ -48,6 +75,17 @@ public:
 
     // Parses `text` against `fieldNames`; throws ExpressionError.
     static Expression compile(const QString& text, const QStringList& fieldNames);
+    // Parses `text` taking every name for a field: finds every fault but an
+    // unknown field (used when the fields cannot be known). Throws
+    // ExpressionError.
+    static void checkSyntax(const QString& text);
+
+    // The language's reference: its functions (the parser's own table) and
+    // its operators and literals; and the row its examples are shown on.
+    static std::span<const FunctionEntry> functions();
+    static std::span<const LanguageEntry> operators();
+    static QStringList helpSampleFields();
+    static QVariantList helpSampleValues();
 
     bool isNull() const { return !m_root; }
     const QString& text() const { return m_text; }

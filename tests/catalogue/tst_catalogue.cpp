@@ -796,5 +796,18 @@ void TestCatalogue::postedDefinitionTakesItsPlaceByNom()
     QCOMPARE(gridRow(), 0);
 }
 
-QTEST_MAIN(TestCatalogue)
+int runExpressionCheckTests(int argc, char** argv);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    int status = 0;
+    {
+        TestCatalogue catalogue;
+        status |= QTest::qExec(&catalogue, argc, argv);
+    }
+    status |= runExpressionCheckTests(argc, argv);
+    return status;
+}
+
 #include "tst_catalogue.moc"

@@ -2,8 +2,10 @@
 // TDataRep's catalogue on SQLite and PostgreSQL.
 #include "DbFixtures.h"
 
+#include "common/InstalledData.h"
 #include "data/CommaText.h"
 #include "data/DataReport.h"
+#include "data/DeploymentSettings.h"
 #include "data/StoredTables.h"
 #include "data/TableList.h"
 #include "db/Connection.h"
@@ -12,7 +14,9 @@
 #include "db/Field.h"
 #include "db/Table.h"
 
+#include <QDir>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest/QtTest>
 
 using fixtures::Backend;
@@ -22,6 +26,8 @@ class TestData : public QObject {
 private slots:
     void encode_data();
     void encode();
+    void installedDemoFolder_data();
+    void installedDemoFolder();
     void decode_data();
     void decode();
     void roundTripRandom();
@@ -34,6 +40,45 @@ private slots:
     void catalogue();
     void catalogueMissingColumn();
 };
+
+// A program installed under <prefix>/bin, built on another machine, finds
+// the demo under <prefix>/share/tabulon/demo when the folder configured at
+// build time does not exist here; a build-tree run keeps its own folder.
+void TestData::installedDemoFolder_data()
+{
+    QTest::addColumn<bool>("configuredExists");
+    QTest::addColumn<bool>("installedData");   // <prefix>/share/tabulon
+    QTest::addColumn<bool>("installedDemo");   // <prefix>/share/tabulon/demo
+    QTest::addColumn<bool>("usesInstalled");
+    QTest::newRow("build tree: configured folder") << true << false << false << false;
+    QTest::newRow("configured folder wins over the installed one") << true << true << true << false;
+    QTest::newRow("installed elsewhere: installed demo") << false << true << true << true;
+    QTest::newRow("installed without demo: configured, the open says it is missing") << false << true << false
+                                                                                      << false;
+    QTest::newRow("nothing anywhere: configured") << false << false << false << false;
+}
+
+void TestData::installedDemoFolder()
+{
+    QFETCH(bool, configuredExists);
+    QFETCH(bool, installedData);
+    QFETCH(bool, installedDemo);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString configured = dir.filePath("build/demo");
+    const QString prefix = dir.filePath("usr");
+    QVERIFY(QDir().mkpath(prefix + "/bin"));
+    if (configuredExists)
+        QVERIFY(QDir().mkpath(configured));
+    if (installedData)
+        QVERIFY(QDir().mkpath(prefix + "/share/tabulon"));
+    if (installedDemo)
+        QVERIFY(QDir().mkpath(prefix + "/share/tabulon/demo"));
+    const QString data = common::installedDataFolder(prefix + "/bin");
+    QCOMPARE(data.isEmpty(), !installedData);
+    QFETCH(bool, usesInstalled);
+    QCOMPARE(data::sqliteFolder(configured, data), usesInstalled ? prefix + "/share/tabulon/demo" : configured);
+}
 
 void TestData::encode_data()
 {

@@ -502,6 +502,8 @@ private slots:
     void displayText();
     void rewriteTop_data();
     void rewriteTop();
+    void noRowsSelect_data();
+    void noRowsSelect();
     void quoting_data();
     void quoting();
     void sqlServerStatements();
@@ -722,6 +724,23 @@ void TestDb::rewriteTop()
     QFETCH(QString, in);
     QFETCH(QString, out);
     QCOMPARE(db::rewriteTopAsLimit(in), out);
+}
+
+// The report's statement over a FROM text, reading no row (for its field
+// names): a trailing comment in the FROM cannot swallow the limit.
+void TestDb::noRowsSelect_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("sql server") << "QODBC" << "Select top 0 * \nFrom clients -- actifs";
+    QTest::newRow("postgres") << "QPSQL" << "Select * \nFrom clients -- actifs\nLIMIT 0";
+    QTest::newRow("sqlite") << "QSQLITE" << "Select * \nFrom clients -- actifs\nLIMIT 0";
+}
+
+void TestDb::noRowsSelect()
+{
+    QFETCH(QString, driver);
+    QTEST(db::SqlDialect::forDriver(driver)->noRowsSelect("clients -- actifs"), "statement");
 }
 
 void TestDb::quoting_data()

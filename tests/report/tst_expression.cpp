@@ -75,6 +75,84 @@ private slots:
         QTEST(Expression::toText(e.evaluate(rows)), "text");
     }
 
+    // Every example of the language's help, on the help's sample row, with
+    // the value a user should read beside it. A function or operator added
+    // to the tables without its example checked here fails.
+    void helpExamples_data()
+    {
+        const QHash<QString, QString> expected = {
+            {"[Code postal]", "69001"},
+            {"'l''été'", "l'été"},
+            {"Quantite * 1.5", "6"},
+            {"Payee = VRAI", "Vrai"},
+            {"Ville + ' ' + [Code postal]", "Lyon 69001"},
+            {"Montant / Quantite", "312,625"},
+            {"Ville <> 'LYON'", "Vrai"},
+            {"Montant >= 1000", "Vrai"},
+            {"Payee AND NOT (Quantite > 5)", "Vrai"},
+            {"(Quantite + 1) * 2", "10"},
+            {"UPPER(Ville)", "LYON"},
+            {"LOWER(Ville)", "lyon"},
+            {"TRIM(Nom)", "Dupont"},
+            {"COPY(Ville, 2, 3)", "yon"},
+            {"SUBSTR([Code postal], 1, 2)", "69"},
+            {"LEFT([Code postal], 2)", "69"},
+            {"RIGHT([Code postal], 3)", "001"},
+            {"LEN(Ville)", "4"},
+            {"STR(Montant, 2)", "1250,50"},
+            {"YEAR(DateFacture)", "2024"},
+            {"MONTH(DateFacture)", "7"},
+            {"DAY(DateFacture)", "9"},
+            {"IF(Montant > 1000, 'gros', 'petit')", "gros"},
+        };
+        QTest::addColumn<QString>("example");
+        QTest::addColumn<QString>("value");
+        QStringList examples;
+        for (const LanguageEntry& entry : Expression::operators())
+            examples << QString::fromUtf8(entry.example);
+        for (const FunctionEntry& function : Expression::functions()) {
+            examples << QString::fromUtf8(function.help.example);
+            // Each function's example calls that function.
+            QVERIFY2(examples.last().startsWith(QLatin1String(function.name) + u'('), function.name);
+        }
+        QCOMPARE(examples.size(), expected.size());
+        for (const QString& example : examples) {
+            QVERIFY2(expected.contains(example), qPrintable(example));
+            QTest::newRow(qPrintable(example)) << example << expected.value(example);
+        }
+    }
+    void helpExamples()
+    {
+        QFETCH(QString, example);
+        MemoryRowSource rows(Expression::helpSampleFields(), {Expression::helpSampleValues()});
+        QVERIFY(rows.next());
+        QTEST(Expression::toText(Expression::compile(example, rows.fieldNames()).evaluate(rows)), "value");
+    }
+
+    // Without the fields, every fault but an unknown field is still found.
+    void syntaxOnly_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("detail");   // empty: accepted
+        QTest::newRow("any name is a field") << "Pais + [Code postal]" << "";
+        QTest::newRow("unknown function") << "MAJ(Pais)" << "fonction inconnue 'MAJ' (position 1)";
+        QTest::newRow("argument count") << "LEFT(Pais)" << "la fonction LEFT attend 2 paramètre(s) (position 1)";
+        QTest::newRow("dangling operator") << "Pais +" << "expression incomplète (position 7)";
+        QTest::newRow("empty") << "" << "expression vide (position 1)";
+    }
+    void syntaxOnly()
+    {
+        QFETCH(QString, expression);
+        QString detail;
+        try {
+            Expression::checkSyntax(expression);
+        } catch (const ExpressionError& error) {
+            detail = error.detail();
+            QCOMPARE(error.message(), "Expression de groupe incorrecte : " + detail);
+        }
+        QTEST(detail, "detail");
+    }
+
     void faults_data()
     {
         QTest::addColumn<QString>("expression");
