@@ -13,4 +13,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "ou sous Xvfb :  Xvfb :99 & DISPLAY=:99 $0" >&2
   exit 1
 fi
-exec "$here/build/src/app/Tabulon"
+exec "$here/build/Tabulon" "$@"
