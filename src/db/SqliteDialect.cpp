@@ -28,10 +28,48 @@ QString SqliteDialect::databasePath(const ConnectionSettings& s)
     return QDir(s.server).filePath(s.database);
 }
 
+namespace {
+// True when the file's header says WAL (write and read versions 2).
+bool isWalFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3") && header.at(18) == 2
+           && header.at(19) == 2;
+}
+
+bool folderWritable(const QFileInfo& file)
+{
+#ifdef Q_OS_UNIX
+    return ::access(QFile::encodeName(file.absolutePath()).constData(), W_OK) == 0;
+#else
+    return QFileInfo(file.absolutePath()).isWritable();
+#endif
+}
+} // namespace
+
 void SqliteDialect::checkBeforeOpen(const ConnectionSettings& s) const
 {
     if (s.database.trimmed().isEmpty())
         throw DbError(QStringLiteral("Aucun nom de base de données n'est indiqué."));
+    // A reader of a WAL database needs its -wal and -shm files: when nobody
+    // has the database open they do not exist, and in a folder it may not
+    // write SQLite cannot make them and fails on the first read with a
+    // message about writing. Say what happens and what to do instead.
+    const QFileInfo file(databasePath(s));
+    if (file.exists() && opensReadOnly(s) && !folderWritable(file) && isWalFile(file.absoluteFilePath())
+        && !(QFileInfo::exists(file.absoluteFilePath() + QStringLiteral("-wal"))
+             && QFileInfo::exists(file.absoluteFilePath() + QStringLiteral("-shm")))) {
+        throw DbError(QStringLiteral(
+            "La base « %1 » est en mode WAL et son dossier « %2 » n'est pas accessible en écriture : "
+            "SQLite ne peut pas la lire dans ces conditions. Demandez le droit d'écrire dans ce "
+            "dossier, ou, depuis un poste qui peut l'écrire, faites-la passer en journal classique : "
+            "sqlite3 \"%1\" \"PRAGMA journal_mode=DELETE\"")
+                          .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
+                               QDir::toNativeSeparators(file.absolutePath())));
+    }
 }
 
 namespace {

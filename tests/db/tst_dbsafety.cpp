@@ -118,6 +118,7 @@ private slots:
     void connectingKeepsJournalMode();
     void readOnlyFile_data();
     void readOnlyFile();
+    void walInUnwritableFolder();
     void reportQueryChangesNothing_data();
     void reportQueryChangesNothing();
     void previewOfWritingDefinition_data();
@@ -373,6 +374,36 @@ void TestDbSafety::readOnlyFile_data()
     // root too): found by access(W_OK), opened read-only without being asked.
     QTest::newRow("file not writable") << false << "file" << "delete";
     QTest::newRow("folder not writable") << false << "folder" << "delete";
+}
+
+// A WAL database in a folder the process may not write, with nobody else
+// using it: SQLite cannot make the -shm file a reader needs. The open says so
+// in French, naming what to do, and the file is left as it was.
+void TestDbSafety::walInUnwritableFolder()
+{
+    fixtures::TempDatabase fixture{Backend::Sqlite};
+    if (!fixtures::createWith(fixture, kTownTables))
+        return;
+    const QString path = databaseFile(fixture);
+    QCOMPARE(sqlite3(path, "PRAGMA journal_mode=wal"), QString("wal"));
+    const QByteArray before = digest(path);
+    const QString folder = fixture.settings().server;
+    QVERIFY(!QFile::exists(path + "-shm"));
+    if (!setImmutable(folder, true))
+        QSKIP("chattr +i is not available on this file system");
+    struct Unlock {
+        QString path;
+        ~Unlock() { setImmutable(path, false); }
+    } unlock{folder};
+    db::Connection connection(fixture.settings());
+    try {
+        connection.open();
+        QFAIL("a WAL database in a folder that cannot be written was opened");
+    } catch (const db::DbError& error) {
+        QVERIFY2(error.message().contains("est en mode WAL") && error.message().contains("PRAGMA journal_mode=DELETE"),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(digest(path), before);
 }
 
 void TestDbSafety::readOnlyFile()
