@@ -144,7 +144,8 @@ DbError ErrorTranslator::translate(const SqlDialect& dialect, const QSqlError& e
     const DbError raw = DbError::fromSql(error);
     const DbErrorFacts facts =
         dialect.classifyError(error.nativeErrorCode(), error.databaseText() + u'\n' + error.driverText());
-    return DbError(message(facts, context, raw.message(), dialect.creationScript()), raw.nativeCode());
+    return DbError(message(facts, context, dialect.serverText(raw.message()), dialect.creationScript()),
+                   raw.nativeCode());
 }
 
 } // namespace db
