@@ -17,6 +17,7 @@
 #include "db/DbError.h"
 #include "db/ErrorTranslator.h"
 #include "db/Field.h"
+#include "db/Odbc.h"
 #include "db/Query.h"
 #include "db/SqlDialect.h"
 #include "db/StatementGuard.h"
@@ -447,7 +448,7 @@ void TestDbSafety::reportQueryChangesNothing_data()
     QTest::addColumn<int>("rows");
     const QString several = "Le texte FROM ou WHERE de la définition contient plusieurs instructions SQL";
     const QString syntax = "Erreur de syntaxe dans le texte FROM ou WHERE de la définition";
-    for (Backend b : {Backend::Sqlite, Backend::Postgres}) {
+    for (Backend b : fixtures::allBackends) {
         const QString n = fixtures::backendName(b) + ": ";
         QTest::newRow(qPrintable(n + "delete after the FROM"))
             << int(b) << "clients; DELETE FROM villes; SELECT * FROM clients" << "" << several << 0;
@@ -465,6 +466,8 @@ void TestDbSafety::reportQueryChangesNothing_data()
     // A function that writes: only a read-only transaction stops it.
     QTest::newRow("postgres: writing function") << int(Backend::Postgres) << "clients" << "purge() = 1"
                                                 << "Le texte FROM ou WHERE de la définition tente de modifier" << 0;
+    QTest::newRow("odbc: writing function") << int(Backend::Odbc) << "clients" << "purge() = 1"
+                                            << "Le texte FROM ou WHERE de la définition tente de modifier" << 0;
 }
 
 void TestDbSafety::reportQueryChangesNothing()
@@ -476,7 +479,7 @@ void TestDbSafety::reportQueryChangesNothing()
     QFETCH(int, rows);
     fixtures::TempDatabase fixture{Backend(backend)};
     QStringList setup = kTownTables;
-    if (Backend(backend) == Backend::Postgres)
+    if (fixtures::isPostgres(Backend(backend)))
         setup << "CREATE FUNCTION purge() RETURNS integer AS 'DELETE FROM villes; SELECT 1' LANGUAGE sql";
     if (!fixtures::createWith(fixture, setup))
         return;
@@ -513,6 +516,7 @@ void TestDbSafety::previewOfWritingDefinition_data()
     QTest::addColumn<int>("backend");
     QTest::newRow("sqlite") << int(Backend::Sqlite);
     QTest::newRow("postgres") << int(Backend::Postgres);
+    QTest::newRow("odbc") << int(Backend::Odbc);
 }
 
 void TestDbSafety::previewOfWritingDefinition()
@@ -645,6 +649,22 @@ void TestDbSafety::realErrorMessages_data()
         << "La table « ParaReportSystem » de Tabulon n'existe pas dans cette base : créez les tables de Tabulon "
            "avec le script sql/postgresql/tables.sql"
         << "relation \"parareportsystem\" does not exist";
+    // Through ODBC the errors have no SQLSTATE: the same French lines come
+    // from the server's texts.
+    QTest::newRow("odbc: unknown database")
+        << int(Backend::Odbc) << "missing file" << "La base de données « absente_tabulon » n'existe pas"
+        << "database \"absente_tabulon\" does not exist";
+    QTest::newRow("odbc: nothing listening") << int(Backend::Odbc) << "refused"
+                                             << "Le serveur de base de données « 127.0.0.1 » ne répond pas"
+                                             << "Connection refused";
+    QTest::newRow("odbc: unknown user") << int(Backend::Odbc) << "login"
+                                        << "Le serveur refuse la connexion : l'utilisateur ou le mot de passe"
+                                        << "role \"inconnu_tabulon\" does not exist";
+    QTest::newRow("odbc: no tables of ours")
+        << int(Backend::Odbc) << "no tables"
+        << "La table « ParaReportSystem » de Tabulon n'existe pas dans cette base : créez les tables de Tabulon "
+           "avec le script sql/postgresql/tables.sql"
+        << "relation \"parareportsystem\" does not exist";
 }
 
 void TestDbSafety::realErrorMessages()
@@ -738,6 +758,25 @@ void TestDbSafety::classifiedErrors_data()
         "FATAL:  password authentication failed for user \"u\"", K::LoginFailed);
     row("postgres: refused", "QPSQL", "",
         "connection to server at \"h\", port 9 failed: Connection refused", K::ConnectionRefused);
+    // psqlODBC: the native code is the driver's number, the server's text is
+    // followed by the driver's own line.
+    row("postgres odbc: missing table", "QODBC/PostgreSQL", "1",
+        "ERROR: relation \"public.villes\" does not exist;\nError while executing the query", K::MissingTable,
+        "villes");
+    row("postgres odbc: syntax", "QODBC/PostgreSQL", "1",
+        "ERROR: syntax error at or near \"LIMIT\";\nError while executing the query", K::SyntaxError);
+    row("postgres odbc: unknown column", "QODBC/PostgreSQL", "1",
+        "ERROR: column \"nomm\" does not exist;\nError while executing the query", K::SyntaxError);
+    row("postgres odbc: read-only transaction", "QODBC/PostgreSQL", "1",
+        "ERROR: cannot execute DELETE in a read-only transaction;\nError while executing the query",
+        K::WriteRefused);
+    row("postgres odbc: deadlock", "QODBC/PostgreSQL", "1", "ERROR: deadlock detected;\nError while executing the query",
+        K::Locked);
+    row("postgres odbc: unknown database", "QODBC/PostgreSQL", "101",
+        "connection to server at \"h\", port 5432 failed: FATAL:  database \"x\" does not exist\n", K::UnknownDatabase,
+        "x");
+    row("postgres odbc: duplicate key shown as given", "QODBC/PostgreSQL", "1",
+        "ERROR: duplicate key value violates unique constraint \"t_pkey\";\nError while executing the query", K::Other);
     row("sql server: missing table", "QODBC", "208",
         "[FreeTDS][SQL Server]Invalid object name 'dbo.villes'.", K::MissingTable, "villes");
     row("sql server: syntax", "QODBC", "102", "[FreeTDS][SQL Server]Incorrect syntax near 'LIMIT'.",
@@ -764,7 +803,9 @@ void TestDbSafety::classifiedErrors()
     QFETCH(QString, text);
     QFETCH(int, kind);
     QFETCH(QString, subject);
-    const auto facts = db::SqlDialect::forDriver(driver)->classifyError(code, text);
+    const auto dialect = driver == "QODBC/PostgreSQL" ? db::odbc::dialectFor(QSqlDriver::PostgreSQL)
+                                                      : db::SqlDialect::forDriver(driver);
+    const auto facts = dialect->classifyError(code, text);
     QCOMPARE(int(facts.kind), kind);
     QCOMPARE(facts.subject, subject);
 }
