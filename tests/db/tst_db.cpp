@@ -591,9 +591,12 @@ void TestDb::missingDatabase_data()
 {
     QTest::addColumn<int>("backend");
     QTest::addColumn<QString>("message");
-    QTest::newRow("sqlite") << int(Backend::Sqlite) << "unable to open database file";
-    QTest::newRow("postgres") << int(Backend::Postgres) << "database \"absente_tabulon\" does not exist";
-    QTest::newRow("odbc") << int(Backend::Odbc) << "database \"absente_tabulon\" does not exist";
+    QTest::addColumn<QString>("dialect");   // once open
+    QTest::newRow("sqlite") << int(Backend::Sqlite) << "unable to open database file" << "SQLite";
+    QTest::newRow("postgres") << int(Backend::Postgres) << "database \"absente_tabulon\" does not exist"
+                              << "PostgreSQL";
+    QTest::newRow("odbc") << int(Backend::Odbc) << "database \"absente_tabulon\" does not exist"
+                          << "PostgreSQL (ODBC)";
 }
 
 void TestDb::missingDatabase()
@@ -618,6 +621,8 @@ void TestDb::missingDatabase()
     connection.setDatabaseName(fixture.settings().database);
     connection.open();
     QVERIFY(connection.isOpen());
+    QFETCH(QString, dialect);
+    QCOMPARE(connection.dialect().name(), dialect);
 }
 
 void TestDb::lostConnection_data()

@@ -715,6 +715,9 @@ void TestDbSafety::realErrorMessages()
         QVERIFY2(lines.at(0).startsWith(first), qPrintable(error.message()));
         QVERIFY2(lines.at(1).startsWith("Message de la base : "), qPrintable(error.message()));
         QVERIFY2(error.message().contains(server, Qt::CaseInsensitive), qPrintable(error.message()));
+        // The server's words only, not what a driver wraps around them.
+        QVERIFY2(!error.message().contains("Error while executing") && !lines.at(1).endsWith(';'),
+                 qPrintable(error.message()));
     }
     if (holder)
         holder->exec("ROLLBACK");
