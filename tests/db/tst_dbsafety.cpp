@@ -635,36 +635,25 @@ void TestDbSafety::realErrorMessages_data()
     QTest::newRow("sqlite: locked") << int(Backend::Sqlite) << "locked"
                                     << "La base de données est verrouillée par un autre programme"
                                     << "database is locked";
-    QTest::newRow("postgres: unknown database")
-        << int(Backend::Postgres) << "missing file" << "La base de données « absente_tabulon » n'existe pas"
-        << "database \"absente_tabulon\" does not exist";
-    QTest::newRow("postgres: nothing listening") << int(Backend::Postgres) << "refused"
-                                                 << "Le serveur de base de données « 127.0.0.1 » ne répond pas"
-                                                 << "Connection refused";
-    QTest::newRow("postgres: unknown user") << int(Backend::Postgres) << "login"
-                                            << "Le serveur refuse la connexion : l'utilisateur ou le mot de passe"
-                                            << "role \"inconnu_tabulon\" does not exist";
-    QTest::newRow("postgres: no tables of ours")
-        << int(Backend::Postgres) << "no tables"
-        << "La table « ParaReportSystem » de Tabulon n'existe pas dans cette base : créez les tables de Tabulon "
-           "avec le script sql/postgresql/tables.sql"
-        << "relation \"parareportsystem\" does not exist";
     // Through ODBC the errors have no SQLSTATE: the same French lines come
     // from the server's texts.
-    QTest::newRow("odbc: unknown database")
-        << int(Backend::Odbc) << "missing file" << "La base de données « absente_tabulon » n'existe pas"
-        << "database \"absente_tabulon\" does not exist";
-    QTest::newRow("odbc: nothing listening") << int(Backend::Odbc) << "refused"
-                                             << "Le serveur de base de données « 127.0.0.1 » ne répond pas"
-                                             << "Connection refused";
-    QTest::newRow("odbc: unknown user") << int(Backend::Odbc) << "login"
-                                        << "Le serveur refuse la connexion : l'utilisateur ou le mot de passe"
-                                        << "role \"inconnu_tabulon\" does not exist";
-    QTest::newRow("odbc: no tables of ours")
-        << int(Backend::Odbc) << "no tables"
-        << "La table « ParaReportSystem » de Tabulon n'existe pas dans cette base : créez les tables de Tabulon "
-           "avec le script sql/postgresql/tables.sql"
-        << "relation \"parareportsystem\" does not exist";
+    for (Backend b : {Backend::Postgres, Backend::Odbc}) {
+        const QString n = fixtures::backendName(b) + ": ";
+        QTest::newRow(qPrintable(n + "unknown database"))
+            << int(b) << "missing file" << "La base de données « absente_tabulon » n'existe pas"
+            << "database \"absente_tabulon\" does not exist";
+        QTest::newRow(qPrintable(n + "nothing listening"))
+            << int(b) << "refused" << "Le serveur de base de données « 127.0.0.1 » ne répond pas"
+            << "Connection refused";
+        QTest::newRow(qPrintable(n + "unknown user"))
+            << int(b) << "login" << "Le serveur refuse la connexion : l'utilisateur ou le mot de passe"
+            << "role \"inconnu_tabulon\" does not exist";
+        QTest::newRow(qPrintable(n + "no tables of ours"))
+            << int(b) << "no tables"
+            << "La table « ParaReportSystem » de Tabulon n'existe pas dans cette base : créez les tables de Tabulon "
+               "avec le script sql/postgresql/tables.sql"
+            << "relation \"parareportsystem\" does not exist";
+    }
 }
 
 void TestDbSafety::realErrorMessages()
