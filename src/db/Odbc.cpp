@@ -4,6 +4,7 @@
 #include "db/FieldType.h"
 #include "db/SqlDialect.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlField>
 
@@ -84,6 +85,19 @@ void describeColumn(const QSqlField& column, FieldDef& def)
         def.type = FieldType::Boolean;
         def.size = 0;
     }
+}
+
+DbErrorFacts classifyDriverError(const QString& text)
+{
+    // unixODBC: "Can't open lib 'X' : file not found"; Windows' driver
+    // manager: "Data source name not found and no default driver specified".
+    static const QRegularExpression library(QStringLiteral(R"(Can't open lib '([^']*)')"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = library.match(text); m.hasMatch())
+        return {DbErrorKind::DriverMissing, m.captured(1)};
+    if (text.contains(u"Data source name not found", Qt::CaseInsensitive))
+        return {DbErrorKind::DriverMissing, {}};
+    return {};
 }
 
 std::unique_ptr<SqlDialect> dialectBeforeOpen(const ConnectionSettings& settings)

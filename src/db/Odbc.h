@@ -1,4 +1,6 @@
 #pragma once
+#include "db/ErrorTranslator.h"
+
 #include <QSqlDriver>
 #include <QString>
 #include <memory>
@@ -33,6 +35,10 @@ void configure(QSqlDatabase& db, const ConnectionSettings& settings);
 // Corrects what QODBC makes of an ODBC column type: a bit column comes as an
 // unsigned integer, and is a boolean.
 void describeColumn(const QSqlField& column, FieldDef& def);
+
+// A failure of the ODBC driver manager itself (a driver not installed),
+// whatever the database; DbErrorKind::Other when the text is not one.
+DbErrorFacts classifyDriverError(const QString& text);
 
 // The dialect used until the connection opens (its connection string and
 // the texts of a failed open): from the ODBC driver's name, SQL Server's

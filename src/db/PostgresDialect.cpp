@@ -93,6 +93,13 @@ void PostgresOdbcDialect::describeColumn(const QSqlDatabase& db, const QSqlField
     odbc::describeColumn(column, def);
 }
 
+DbErrorFacts PostgresOdbcDialect::classifyError(const QString& nativeCode, const QString& text) const
+{
+    if (const DbErrorFacts driver = odbc::classifyDriverError(text); driver.kind != DbErrorKind::Other)
+        return driver;
+    return PostgresDialect::classifyError(nativeCode, text);
+}
+
 QString PostgresOdbcDialect::serverText(const QString& text) const
 {
     // psqlODBC ends the server's message with ";" and a line of its own.

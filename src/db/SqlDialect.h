@@ -233,6 +233,7 @@ public:
     void configure(QSqlDatabase& db, const ConnectionSettings& settings) const override;
     void describeColumn(const QSqlDatabase& db, const QSqlField& column, FieldDef& def) const override;
     bool numbersMayComeAsText() const override { return true; }
+    DbErrorFacts classifyError(const QString& nativeCode, const QString& text) const override;
     QString serverText(const QString& text) const override;
 };
 

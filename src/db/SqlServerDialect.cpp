@@ -51,6 +51,8 @@ QString SqlServerDialect::insertReturningId(const QString& table, const QStringL
 
 DbErrorFacts SqlServerDialect::classifyError(const QString& nativeCode, const QString& text) const
 {
+    if (const DbErrorFacts driver = odbc::classifyDriverError(text); driver.kind != DbErrorKind::Other)
+        return driver;
     // SQL Server's error numbers (FreeTDS's own for a server it cannot reach).
     static const QRegularExpression number(QStringLiteral(R"(\d+)"));
     const int code = number.match(nativeCode).captured(0).toInt();

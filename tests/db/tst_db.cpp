@@ -558,6 +558,7 @@ private slots:
     void odbcDialectFromDbms();
     void odbcUnknownDbmsRefused();
     void odbcFailsCleanly();
+    void odbcDriverMissing();
     void modelFollowsDataset();
     void refreshAnnouncesOneReset();
 };
@@ -957,6 +958,26 @@ void TestDb::odbcFailsCleanly()
         QFAIL("opened a server that does not exist");
     } catch (const db::DbError& err) {
         QVERIFY(!err.message().isEmpty());
+    }
+    QVERIFY(!c.isOpen());
+}
+
+void TestDb::odbcDriverMissing()
+{
+    // Given an ODBC driver that is not installed, the open fails with a
+    // French message naming it, and the connection stays closed.
+    if (!QSqlDatabase::isDriverAvailable("QODBC"))
+        QFAIL("pilote Qt QODBC absent");
+    db::ConnectionSettings s{"QODBC", "127.0.0.1", "Base", "u", "p", 1433, 3};
+    s.odbcDriver = "Pilote absent";
+    db::Connection c(s);
+    try {
+        c.open();
+        QFAIL("opened through a driver that is not installed");
+    } catch (const db::DbError& err) {
+        QVERIFY2(err.message().startsWith(QString::fromUtf8(
+                     "Le pilote ODBC « Pilote absent » est introuvable sur ce poste : installez-le")),
+                 qPrintable(err.message()));
     }
     QVERIFY(!c.isOpen());
 }

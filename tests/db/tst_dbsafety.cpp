@@ -769,6 +769,15 @@ void TestDbSafety::classifiedErrors_data()
         "x");
     row("postgres odbc: duplicate key shown as given", "QODBC/PostgreSQL", "1",
         "ERROR: duplicate key value violates unique constraint \"t_pkey\";\nError while executing the query", K::Other);
+    row("odbc: driver not installed", "QODBC", "0",
+        "[unixODBC][Driver Manager]Can't open lib 'ODBC Driver 18 for SQL Server' : file not found",
+        K::DriverMissing, "ODBC Driver 18 for SQL Server");
+    row("odbc: driver not registered (Windows)", "QODBC", "0",
+        "[Microsoft][ODBC Driver Manager] Data source name not found and no default driver specified",
+        K::DriverMissing);
+    row("postgres odbc: driver not installed", "QODBC/PostgreSQL", "0",
+        "[unixODBC][Driver Manager]Can't open lib 'PostgreSQL Unicode' : file not found", K::DriverMissing,
+        "PostgreSQL Unicode");
     row("sql server: missing table", "QODBC", "208",
         "[FreeTDS][SQL Server]Invalid object name 'dbo.villes'.", K::MissingTable, "villes");
     row("sql server: syntax", "QODBC", "102", "[FreeTDS][SQL Server]Incorrect syntax near 'LIMIT'.",
