@@ -556,9 +556,9 @@ private slots:
     void odbcConnectionStrings();
     void odbcDialectFromDbms_data();
     void odbcDialectFromDbms();
-    void odbcUnknownDbmsRefused();
+    void odbcOpenRefused_data();
+    void odbcOpenRefused();
     void odbcFailsCleanly();
-    void odbcDriverMissing();
     void modelFollowsDataset();
     void refreshAnnouncesOneReset();
 };
@@ -922,31 +922,6 @@ void TestDb::odbcDialectFromDbms()
     QCOMPARE(d ? d->name() : QString(), dialect);
 }
 
-void TestDb::odbcUnknownDbmsRefused()
-{
-    // Given an ODBC driver that reaches neither SQL Server nor PostgreSQL
-    // (SQLite's ODBC driver, package libsqliteodbc),
-    if (!QSqlDatabase::isDriverAvailable("QODBC"))
-        QFAIL("pilote Qt QODBC absent");
-    QTemporaryDir dir;
-    db::ConnectionSettings s{"QODBC", "", dir.filePath("autre.db"), "", "", 0, 5};
-    s.odbcDriver = "SQLite3";
-    db::Connection connection(s);
-    // when the connection opens, it is refused with a French message that
-    // says what to do, and stays closed.
-    try {
-        connection.open();
-        QFAIL("a database of another kind opened");
-    } catch (const db::DbError& err) {
-        if (err.message() != db::odbc::unknownDbmsMessage()) {
-            if (fixtures::odbcRequired())
-                QFAIL(qPrintable("pilote ODBC SQLite3 (paquet libsqliteodbc) : " + err.message()));
-            QSKIP(qPrintable("pilote ODBC SQLite3 absent (paquet libsqliteodbc) : " + err.message()));
-        }
-    }
-    QVERIFY(!connection.isOpen());
-}
-
 void TestDb::odbcFailsCleanly()
 {
     if (!QSqlDatabase::isDriverAvailable("QODBC"))
@@ -962,24 +937,39 @@ void TestDb::odbcFailsCleanly()
     QVERIFY(!c.isOpen());
 }
 
-void TestDb::odbcDriverMissing()
+void TestDb::odbcOpenRefused_data()
 {
-    // Given an ODBC driver that is not installed, the open fails with a
-    // French message naming it, and the connection stays closed.
+    QTest::addColumn<QString>("odbcDriver");
+    QTest::addColumn<QString>("message");   // start of the French message
+    QTest::newRow("a database of another kind (SQLite's ODBC driver, package libsqliteodbc)")
+        << "SQLite3" << db::odbc::unknownDbmsMessage();
+    QTest::newRow("a driver that is not installed")
+        << "Pilote absent" << QString::fromUtf8("Le pilote ODBC « Pilote absent » est introuvable sur ce poste : "
+                                                "installez-le");
+}
+
+void TestDb::odbcOpenRefused()
+{
+    QFETCH(QString, odbcDriver);
+    QFETCH(QString, message);
     if (!QSqlDatabase::isDriverAvailable("QODBC"))
         QFAIL("pilote Qt QODBC absent");
-    db::ConnectionSettings s{"QODBC", "127.0.0.1", "Base", "u", "p", 1433, 3};
-    s.odbcDriver = "Pilote absent";
-    db::Connection c(s);
+    QTemporaryDir dir;
+    db::ConnectionSettings s{"QODBC", "127.0.0.1", dir.filePath("autre.db"), "u", "p", 0, 3};
+    s.odbcDriver = odbcDriver;
+    db::Connection connection(s);
+    // The open is refused with a French message that says what to do, and
+    // the connection stays closed.
     try {
-        c.open();
-        QFAIL("opened through a driver that is not installed");
+        connection.open();
+        QFAIL("opened");
     } catch (const db::DbError& err) {
-        QVERIFY2(err.message().startsWith(QString::fromUtf8(
-                     "Le pilote ODBC « Pilote absent » est introuvable sur ce poste : installez-le")),
-                 qPrintable(err.message()));
+        const bool driverMissing = err.message().startsWith(QString::fromUtf8("Le pilote ODBC « %1 »").arg(odbcDriver));
+        if (!message.startsWith(u"Le pilote") && driverMissing && !fixtures::odbcRequired())
+            QSKIP(qPrintable(err.message()));
+        QVERIFY2(err.message().startsWith(message), qPrintable(err.message()));
     }
-    QVERIFY(!c.isOpen());
+    QVERIFY(!connection.isOpen());
 }
 
 void TestDb::refreshAnnouncesOneReset()
