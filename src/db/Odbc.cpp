@@ -51,7 +51,9 @@ QString connectionString(const ConnectionSettings& s)
                               .arg(attributeValue(s.database), attributeValue(s.user), attributeValue(s.password));
     switch (driverKind(s.odbcDriver)) {
     case DriverKind::FreeTds:
-        return driver + QStringLiteral(";SERVER=%1;PORT=%2;").arg(attributeValue(s.server)).arg(s.port > 0 ? s.port : 1433)
+        return driver
+               + QStringLiteral(";SERVER=%1;PORT=%2;")
+                     .arg(attributeValue(s.server), QString::number(s.port > 0 ? s.port : 1433))
                + login + QStringLiteral(";TDS_Version=7.4");
     case DriverKind::PostgreSql: {
         // psqlODBC by default reports a boolean as a text of 5 characters,
