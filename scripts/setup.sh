@@ -4,7 +4,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-packages=(qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc tdsodbc unixodbc
+packages=(qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc tdsodbc unixodbc odbc-postgresql libsqliteodbc
           postgresql sqlite3 libqt6svg6 xvfb xauth twm x11-utils procps qt6-translations-l10n fonts-wine fonts-liberation fonts-dejavu-core poppler-utils
           cups cups-client printer-driver-cups-pdf libqt6printsupport6
           libxlsxwriter-dev python3-openpyxl

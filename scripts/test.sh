@@ -17,6 +17,9 @@ export CUPS_SERVER=/var/tmp/tabulon-cups/cups.sock TABULON_CUPS_REQUIRED=1
 export TABULON_WM_DISPLAY=${TABULON_WM_DISPLAY:-:57} TABULON_WM_REQUIRED=1
 # The PostgreSQL tests fail, never skip, when these are set.
 export TABULON_PG_HOST=127.0.0.1 TABULON_PG_PORT=${TABULON_PG_PORT:-55432} TABULON_PG_REQUIRED=1
+# The same tests run a third time through QODBC and PostgreSQL's ODBC driver
+# (odbc-postgresql, DSN-less); they too fail, never skip.
+export TABULON_ODBC_REQUIRED=1
 export QT_QPA_PLATFORM=offscreen
 # The Debian package, which tst_package unpacks and runs.
 cmake --build "$here/build" --target package >/dev/null

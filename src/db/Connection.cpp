@@ -3,10 +3,12 @@
 #include "common/ProtectedFiles.h"
 #include "db/Dataset.h"
 #include "db/DbError.h"
+#include "db/Odbc.h"
 #include "db/SqlDialect.h"
 
 #include <QAtomicInt>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -18,11 +20,18 @@ QString nextConnectionName()
     static QAtomicInt counter;
     return QStringLiteral("tabulon-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
 }
+
+std::unique_ptr<SqlDialect> dialectOf(const ConnectionSettings& settings)
+{
+    if (settings.driver == u"QODBC")
+        return odbc::dialectBeforeOpen(settings);
+    return SqlDialect::forDriver(settings.driver);
+}
 } // namespace
 
 Connection::Connection(ConnectionSettings settings, QObject* parent)
     : QObject(parent), m_settings(std::move(settings)), m_connectionName(nextConnectionName()),
-      m_dialect(SqlDialect::forDriver(m_settings.driver))
+      m_dialect(dialectOf(m_settings))
 {
 }
 
@@ -41,7 +50,7 @@ void Connection::setSettings(const ConnectionSettings& settings)
 {
     close();
     m_settings = settings;
-    m_dialect = SqlDialect::forDriver(settings.driver);
+    m_dialect = dialectOf(settings);
 }
 
 bool Connection::isOpen() const
@@ -83,10 +92,20 @@ void Connection::open()
                 throw translate(error, ErrorContext::Site::Open);
             }
         }
-        d.tuneConnection(db);
+        if (m_settings.driver == u"QODBC") {
+            // The ODBC driver may reach SQL Server or PostgreSQL: the
+            // statements are those of the database it reports.
+            std::unique_ptr<SqlDialect> reached = odbc::dialectFor(db.driver()->dbmsType());
+            if (!reached) {
+                db.close();
+                throw DbError(odbc::unknownDbmsMessage());
+            }
+            m_dialect = std::move(reached);
+        }
+        dialect().tuneConnection(db);
     }
-    m_protectedFile = d.databaseFile(m_settings);
-    common::protectFile(m_protectedFile, d.journalSuffixes());
+    m_protectedFile = dialect().databaseFile(m_settings);
+    common::protectFile(m_protectedFile, dialect().journalSuffixes());
     emit opened();
 }
 

@@ -39,7 +39,8 @@ public:
     void setDatabaseName(const QString& name);   // used by the next open()
     QString databaseName() const;
 
-    // The dialect of the settings' driver (valid open or closed).
+    // The dialect of the settings' driver (valid open or closed). With
+    // QODBC, once opened, that of the database the ODBC driver reaches.
     const SqlDialect& dialect() const;
 
     // Runs one statement (rewritten by the dialect); returns the number of

@@ -4,8 +4,9 @@
 namespace db {
 
 // How to reach a database. `driver` is a Qt Sql driver name: "QSQLITE",
-// "QODBC" (SQL Server through FreeTDS) or "QPSQL". For SQLite, `server` is
-// the folder that holds the database files and `database` a file name in it.
+// "QODBC" (through an ODBC driver: SQL Server with FreeTDS by default) or
+// "QPSQL". For SQLite, `server` is the folder that holds the database files
+// and `database` a file name in it.
 struct ConnectionSettings {
     QString driver;
     QString server;
@@ -17,6 +18,10 @@ struct ConnectionSettings {
     // Open the database for reading only (SQLite). A SQLite file the user
     // may not write is opened read-only whatever this says.
     bool readOnly = false;
+    // With QODBC: the ODBC driver, as registered in odbcinst.ini or as the
+    // path of its library; empty for FreeTDS. The database behind it (SQL
+    // Server or PostgreSQL) is asked once connected.
+    QString odbcDriver;
 };
 
 } // namespace db

@@ -130,6 +130,11 @@ QString ErrorTranslator::message(const DbErrorFacts& facts, const ErrorContext& 
             first = QStringLiteral("Erreur de syntaxe dans l'instruction SQL.");
         }
         break;
+    case DbErrorKind::DriverMissing:
+        first = QStringLiteral("Le pilote ODBC %1est introuvable sur ce poste : installez-le, ou faites configurer "
+                               "Tabulon avec un pilote installé (la commande odbcinst -q -d les liste).")
+                    .arg(facts.subject.isEmpty() ? QString() : quoted(facts.subject) + u' ');
+        break;
     case DbErrorKind::MultipleStatements:
         first = user ? multipleStatements()
                      : QStringLiteral("L'instruction SQL en contient plusieurs : une seule est exécutée à la fois.");
@@ -145,7 +150,9 @@ DbError ErrorTranslator::translate(const SqlDialect& dialect, const QSqlError& e
     const DbError raw = DbError::fromSql(error);
     const DbErrorFacts facts =
         dialect.classifyError(error.nativeErrorCode(), error.databaseText() + u'\n' + error.driverText());
-    return DbError(message(facts, context, raw.message(), common::installedDataPath(dialect.creationScript())), raw.nativeCode());
+    return DbError(message(facts, context, dialect.serverText(raw.message()),
+                           common::installedDataPath(dialect.creationScript())),
+                   raw.nativeCode());
 }
 
 } // namespace db

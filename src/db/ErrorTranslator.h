@@ -24,6 +24,7 @@ enum class DbErrorKind {
     LoginFailed,         // wrong user or password
     SyntaxError,         // bad SQL text, unknown column
     MultipleStatements,  // more than one statement where one is run
+    DriverMissing,       // the ODBC driver is not installed; subject: its name
 };
 
 struct DbErrorFacts {

@@ -1,6 +1,7 @@
 #include "db/SqlDialect.h"
 
 #include "db/ConnectionSettings.h"
+#include "db/Odbc.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -52,11 +53,71 @@ QStringList PostgresDialect::columnsStatement() const
 }
 
 
+namespace {
+
+// The SQLSTATE of a statement's failure from PostgreSQL's English message,
+// for a driver that does not pass the state on; empty when unknown.
+QString stateOfText(const QString& text)
+{
+    static const struct {
+        const char* pattern;
+        const char* state;
+    } known[] = {
+        {R"(relation "[^"]*" does not exist)", "42P01"},
+        {R"(syntax error at (or near|end of input))", "42601"},
+        {R"(column "[^"]*" (of relation "[^"]*" )?does not exist)", "42703"},
+        {R"((function|operator) .* does not exist)", "42883"},
+        {R"(in a read-only transaction)", "25006"},
+        {R"(could not obtain lock)", "55P03"},
+        {R"(deadlock detected)", "40P01"},
+        {R"(password authentication failed)", "28P01"},
+    };
+    for (const auto& k : known) {
+        const QRegularExpression re(QString::fromLatin1(k.pattern), QRegularExpression::CaseInsensitiveOption);
+        if (re.match(text).hasMatch())
+            return QString::fromLatin1(k.state);
+    }
+    return {};
+}
+
+} // namespace
+
+void PostgresOdbcDialect::configure(QSqlDatabase& db, const ConnectionSettings& settings) const
+{
+    odbc::configure(db, settings);
+}
+
+void PostgresOdbcDialect::describeColumn(const QSqlDatabase& db, const QSqlField& column, FieldDef& def) const
+{
+    PostgresDialect::describeColumn(db, column, def);
+    odbc::describeColumn(column, def);
+}
+
+DbErrorFacts PostgresOdbcDialect::classifyError(const QString& nativeCode, const QString& text) const
+{
+    if (const DbErrorFacts driver = odbc::classifyDriverError(text); driver.kind != DbErrorKind::Other)
+        return driver;
+    return PostgresDialect::classifyError(nativeCode, text);
+}
+
+QString PostgresOdbcDialect::serverText(const QString& text) const
+{
+    // psqlODBC ends the server's message with ";" and a line of its own.
+    static const QRegularExpression wrapped(QStringLiteral(R"(;?\s*Error while executing the query\s*$)"));
+    QString t = text;
+    t.remove(wrapped);
+    return t.trimmed();
+}
+
 DbErrorFacts PostgresDialect::classifyError(const QString& nativeCode, const QString& text) const
 {
     // The SQLSTATE of a failed statement; the libpq text of a failed
-    // connection, which has no SQLSTATE.
-    const QString state = nativeCode.trimmed().toUpper();
+    // connection, which has no SQLSTATE. Through ODBC the native code is the
+    // driver's own number: the state then comes from the server's text.
+    static const QRegularExpression sqlState(QStringLiteral(R"(^[0-9A-Z]{5}$)"));
+    QString state = nativeCode.trimmed().toUpper();
+    if (!sqlState.match(state).hasMatch())
+        state = stateOfText(text);
     auto has = [&](const char* part) { return text.contains(QLatin1String(part), Qt::CaseInsensitive); };
     static const QRegularExpression named(QStringLiteral(R"((?:relation|database)\s+"([^"]*)\"\s+does not exist)"),
                                           QRegularExpression::CaseInsensitiveOption);

@@ -109,26 +109,8 @@ void RowWriter::update(Connection& connection, const QVariant& key, const std::v
 {
     if (columns.empty())
         return;
-    const SqlDialect& d = connection.dialect();
-    QStringList assignments, conditions;
-    conditions << d.quoteIdentifier(m_key) + QStringLiteral(" = ?");
     std::vector<const QVariant*> checked;   // values bound in the condition, in order
-    for (const Column& c : columns) {
-        const QString column = d.quoteIdentifier(c.name);
-        assignments << column + QStringLiteral(" = ?");
-        // The column still holds its value as read, or already holds the
-        // value being written (two workstations making the same change lose
-        // nothing).
-        const QString asRead = d.sameValueCondition(column, c.asRead.isNull());
-        const QString already = d.sameValueCondition(column, c.value.isNull());
-        conditions << u'(' + asRead + QStringLiteral(" OR ") + already + u')';
-        if (asRead.contains(u'?'))
-            checked.push_back(&c.asRead);
-        if (already.contains(u'?'))
-            checked.push_back(&c.value);
-    }
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                            .arg(d.quoteIdentifier(m_table), assignments.join(u", "), conditions.join(u" AND "));
+    const QString sql = updateStatement(connection.dialect(), columns, &checked);
     QSqlQuery& q = prepared(connection, sql);
     int k = 0;
     for (const Column& c : columns)
@@ -147,11 +129,42 @@ void RowWriter::update(Connection& connection, const QVariant& key, const std::v
     throw DbError(msg::rowNotFound(affected));
 }
 
+QString RowWriter::updateStatement(const SqlDialect& d, const std::vector<Column>& columns,
+                                   std::vector<const QVariant*>* checked) const
+{
+    QStringList assignments, conditions;
+    conditions << d.quoteIdentifier(m_key) + QStringLiteral(" = ?");
+    for (const Column& c : columns) {
+        const QString column = d.quoteIdentifier(c.name);
+        assignments << column + QStringLiteral(" = ?");
+        // The column still holds its value as read, or already holds the
+        // value being written (two workstations making the same change lose
+        // nothing).
+        const QString asRead = d.sameValueCondition(column, c.asRead.isNull());
+        const QString already = d.sameValueCondition(column, c.value.isNull());
+        conditions << u'(' + asRead + QStringLiteral(" OR ") + already + u')';
+        if (checked && asRead.contains(u'?'))
+            checked->push_back(&c.asRead);
+        if (checked && already.contains(u'?'))
+            checked->push_back(&c.value);
+    }
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+        .arg(d.quoteIdentifier(m_table), assignments.join(u", "), conditions.join(u" AND "));
+}
+
+QString RowWriter::deleteStatement(const SqlDialect& d) const
+{
+    return QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(d.quoteIdentifier(m_table), d.quoteIdentifier(m_key));
+}
+
+QString RowWriter::countStatement(const SqlDialect& d) const
+{
+    return QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(d.quoteIdentifier(m_table), d.quoteIdentifier(m_key));
+}
+
 bool RowWriter::rowExists(Connection& connection, const QVariant& key)
 {
-    const SqlDialect& d = connection.dialect();
-    QSqlQuery& q = prepared(connection, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
-                                            .arg(d.quoteIdentifier(m_table), d.quoteIdentifier(m_key)));
+    QSqlQuery& q = prepared(connection, countStatement(connection.dialect()));
     q.bindValue(0, key);
     if (!q.exec())
         throw connection.translate(q.lastError());
@@ -162,9 +175,7 @@ bool RowWriter::rowExists(Connection& connection, const QVariant& key)
 
 void RowWriter::remove(Connection& connection, const QVariant& key)
 {
-    const SqlDialect& d = connection.dialect();
-    QSqlQuery& q = prepared(connection, QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                                            .arg(d.quoteIdentifier(m_table), d.quoteIdentifier(m_key)));
+    QSqlQuery& q = prepared(connection, deleteStatement(connection.dialect()));
     q.bindValue(0, key);
     if (!q.exec())
         throw connection.translate(q.lastError());

@@ -12,6 +12,7 @@ class QSqlQuery;
 namespace db {
 
 class Connection;
+class SqlDialect;
 
 // An update that found its row, but not with the values it was read with:
 // another workstation changed one of the columns being written since then.
@@ -57,6 +58,14 @@ public:
                 const std::function<QString()>& conflictMessage);
     // Deletes the row `key` (by key only: a delete has no value to lose).
     void remove(Connection& connection, const QVariant& key);
+
+    // The statements as `dialect` writes them, with "?" for the values. The
+    // update binds the columns' values, the key, then `checked` in order
+    // (the values its condition tests, when not null).
+    QString updateStatement(const SqlDialect& dialect, const std::vector<Column>& columns,
+                            std::vector<const QVariant*>* checked = nullptr) const;
+    QString deleteStatement(const SqlDialect& dialect) const;
+    QString countStatement(const SqlDialect& dialect) const;   // rows of key "?"
 
     // True when two values in the database's form stand for the same stored
     // value (numbers compared as numbers, a null only equal to a null).

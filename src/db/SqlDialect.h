@@ -71,6 +71,9 @@ public:
     // The kind of a failure from the server's native code and its texts
     // (database text and driver text, one per line).
     virtual DbErrorFacts classifyError(const QString& nativeCode, const QString& text) const;
+    // The server's message as the user should read it, without what the
+    // driver wraps around it.
+    virtual QString serverText(const QString& text) const { return text; }
     // The script (in the source tree) that creates Tabulon's tables.
     virtual QString creationScript() const = 0;
 
@@ -133,6 +136,10 @@ public:
     // The value bound for a column of type `type` (SQLite keeps dates as
     // text 'yyyy-MM-dd hh:mm:ss').
     virtual QVariant toDatabase(const QVariant& value, FieldType type) const;
+    // True when the driver may give the values of a numeric column as text
+    // (ODBC gives a real as text): they are read as numbers, so that rows
+    // sort and compare by value.
+    virtual bool numbersMayComeAsText() const { return false; }
     // The value read for a column of declared type `type`.
     virtual QVariant fromDatabase(const QVariant& value, FieldType type) const;
     // The field type of a result column from Qt's type, or from a declared
@@ -192,8 +199,12 @@ public:
                               const QString& idColumn) const override;
     // T-SQL has no null-safe comparison: an explicit null test.
     QString sameValueCondition(const QString& column, bool readIsNull) const override;
+    // ODBC's column types (a bit column is a boolean).
+    void describeColumn(const QSqlDatabase& db, const QSqlField& column, FieldDef& def) const override;
+    bool numbersMayComeAsText() const override { return true; }
 
-    // The ODBC connection string (FreeTDS driver, port 1433 by default).
+    // The ODBC connection string for the settings' ODBC driver (FreeTDS,
+    // port 1433, by default).
     static QString connectionString(const ConnectionSettings& settings);
 };
 
@@ -215,6 +226,19 @@ public:
     QString rewrite(const QString& statement) const override;
     QStringList tableListStatement() const override;
     QStringList columnsStatement() const override;
+};
+
+// PostgreSQL reached through an ODBC driver (psqlODBC): PostgreSQL's SQL,
+// with ODBC's connection string and column types. Its errors carry no
+// SQLSTATE, so they are told apart by their texts.
+class PostgresOdbcDialect : public PostgresDialect {
+public:
+    QString name() const override { return QStringLiteral("PostgreSQL (ODBC)"); }
+    void configure(QSqlDatabase& db, const ConnectionSettings& settings) const override;
+    void describeColumn(const QSqlDatabase& db, const QSqlField& column, FieldDef& def) const override;
+    bool numbersMayComeAsText() const override { return true; }
+    DbErrorFacts classifyError(const QString& nativeCode, const QString& text) const override;
+    QString serverText(const QString& text) const override;
 };
 
 // "SELECT TOP n rest" -> "SELECT rest LIMIT n" (also "select distinct top n").

@@ -2,6 +2,7 @@
 
 #include "db/ConnectionSettings.h"
 #include "db/DbError.h"
+#include "db/Odbc.h"
 #include "db/StatementGuard.h"
 
 #include <QRegularExpression>
@@ -9,34 +10,21 @@
 
 namespace db {
 
-namespace {
-// An ODBC attribute value, in braces when it holds a character that would
-// end or confuse the attribute.
-QString odbcValue(const QString& value)
-{
-    if (!value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') && !value.contains(u'=')
-        && value.trimmed() == value)
-        return value;
-    QString v = value;
-    v.replace(u"}"_qs, u"}}"_qs);
-    return u'{' + v + u'}';
-}
-} // namespace
 
 QString SqlServerDialect::connectionString(const ConnectionSettings& s)
 {
-    const int port = s.port > 0 ? s.port : 1433;
-    return QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5;TDS_Version=7.4")
-        .arg(odbcValue(s.server))
-        .arg(port)
-        .arg(odbcValue(s.database), odbcValue(s.user), odbcValue(s.password));
+    return odbc::connectionString(s);
 }
 
 void SqlServerDialect::configure(QSqlDatabase& db, const ConnectionSettings& settings) const
 {
-    db.setDatabaseName(connectionString(settings));
-    const int timeout = settings.loginTimeoutSeconds > 0 ? settings.loginTimeoutSeconds : 15;
-    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeout));
+    odbc::configure(db, settings);
+}
+
+void SqlServerDialect::describeColumn(const QSqlDatabase& db, const QSqlField& column, FieldDef& def) const
+{
+    SqlDialect::describeColumn(db, column, def);
+    odbc::describeColumn(column, def);
 }
 
 QString SqlServerDialect::quoteIdentifier(const QString& name) const
@@ -63,6 +51,8 @@ QString SqlServerDialect::insertReturningId(const QString& table, const QStringL
 
 DbErrorFacts SqlServerDialect::classifyError(const QString& nativeCode, const QString& text) const
 {
+    if (const DbErrorFacts driver = odbc::classifyDriverError(text); driver.kind != DbErrorKind::Other)
+        return driver;
     // SQL Server's error numbers (FreeTDS's own for a server it cannot reach).
     static const QRegularExpression number(QStringLiteral(R"(\d+)"));
     const int code = number.match(nativeCode).captured(0).toInt();

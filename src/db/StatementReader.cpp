@@ -49,6 +49,29 @@ StatementReader::StatementReader(Connection& connection, const QString& statemen
             throw ErrorTranslator::translate(d, m_query.lastError(), context);
     }
     d.describeColumns(connection.database(), m_query.record(), m_fields);
+    if (d.numbersMayComeAsText())
+        for (const FieldDef& f : m_fields)
+            m_numberAsText.push_back(isIntegerType(f.type) ? 1 : isNumericType(f.type) ? 2 : 0);
+}
+
+QVariant StatementReader::value(int column) const
+{
+    QVariant v = m_query.value(column);
+    if (column < int(m_numberAsText.size()) && m_numberAsText[column] && v.typeId() == QMetaType::QString) {
+        // The driver's text of a number: a point before the decimals.
+        bool ok = false;
+        const QString text = v.toString();
+        if (m_numberAsText[column] == 1) {
+            const qlonglong n = text.toLongLong(&ok);
+            if (ok)
+                return QVariant(n);
+        } else {
+            const double d = text.toDouble(&ok);
+            if (ok)
+                return QVariant(d);
+        }
+    }
+    return v;
 }
 
 QStringList fromColumnNames(Connection& connection, const QString& fromText)

@@ -36,7 +36,9 @@ public:
     // Value of column `column` of the current row as the driver gives it;
     // columns whose type needsConversion() go through the dialect's
     // fromDatabase() before they are shown.
-    QVariant value(int column) const { return m_query.value(column); }
+    // A number that the driver gives as text (a real through ODBC) is given
+    // as a number.
+    QVariant value(int column) const;
     // Rows read so far.
     qint64 rowsRead() const { return m_read; }
     bool atEnd() const { return m_done; }
@@ -47,6 +49,9 @@ private:
     Connection& m_connection;
     QSqlQuery m_query;
     std::vector<FieldDef> m_fields;
+    // Numeric columns whose values may come as text: 1 integer, 2 real (the
+    // fields may be moved out by the reader's user).
+    std::vector<char> m_numberAsText;
     int m_cap;
     qint64 m_read = 0;
     bool m_done = false;

@@ -51,8 +51,8 @@ QString storedTablesScript()
 
 } // namespace
 
-// The main window: the connection step on SQLite and PostgreSQL, the
-// catalogue grid, and the placement kept from one run to the next.
+// The main window: the connection step on SQLite and PostgreSQL (also through
+// ODBC), the catalogue grid, and the placement kept from one run to the next.
 class TestMainForm : public QObject {
     Q_OBJECT
 private slots:
@@ -64,6 +64,7 @@ private slots:
     void unknownDatabaseKeepsPreviousList();
     void missingCatalogueGoesToErrorHandler();
     void catalogueGridShowsDefinitionsByName();
+    void postgresListsEverySchema_data();
     void postgresListsEverySchema();
     void passwordAskedByConnectionButton();
     void placementRestoredOnShow();
@@ -198,9 +199,17 @@ void TestMainForm::catalogueGridShowsDefinitionsByName()
     QCOMPARE(m_dataRep->ReportSystem->recNo(), 1);
 }
 
+void TestMainForm::postgresListsEverySchema_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::newRow("postgres") << int(fixtures::Backend::Postgres);
+    QTest::newRow("odbc") << int(fixtures::Backend::Odbc);
+}
+
 void TestMainForm::postgresListsEverySchema()
 {
-    fixtures::TempDatabase pg(fixtures::Backend::Postgres);
+    QFETCH(int, backend);
+    fixtures::TempDatabase pg{fixtures::Backend(backend)};
     TABULON_CREATE_DB(pg);
     for (const char* sql : {"CREATE SCHEMA autre", "CREATE TABLE clients (num int)",
                             "CREATE TABLE autre.clients (num int)", "CREATE TABLE \"MPDX\" (a int)",
@@ -218,6 +227,21 @@ void TestMainForm::postgresListsEverySchema()
              QStringList({"MP", "clients", "clients", "mpdx2", "parampd", "parareportsystem", "v_clients"}));
     QVERIFY(dataRep.ReportSystem->isActive());
     form.btnConnexion->click();
+    QCOMPARE(dataRep.TableList->size(), 7);
+    // A database the server does not know: its French message, the list
+    // kept, the catalogue closed; the next good connection works again.
+    form.ComboDatabase->setCurrentText("absente_tabulon");
+    form.btnConnexion->click();
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY2(m_dialogs->messages.first().startsWith(
+                 QString::fromUtf8("La base de données « absente_tabulon » n'existe pas sur le serveur")),
+             qPrintable(m_dialogs->messages.first()));
+    QVERIFY(m_dialogs->errors.isEmpty());
+    QCOMPARE(dataRep.TableList->size(), 7);
+    QVERIFY(!dataRep.ReportSystem->isActive());
+    form.ComboDatabase->setCurrentText(pg.settings().database);
+    form.btnConnexion->click();
+    QVERIFY(dataRep.ReportSystem->isActive());
     QCOMPARE(dataRep.TableList->size(), 7);
 }
 

@@ -64,6 +64,7 @@ void addBackendRows()
     QTest::addColumn<int>("backend");
     QTest::newRow("sqlite") << int(Backend::Sqlite);
     QTest::newRow("postgres") << int(Backend::Postgres);
+    QTest::newRow("odbc") << int(Backend::Odbc);
 }
 
 } // namespace
@@ -489,7 +490,7 @@ void TestCatalogue::changedOnAnotherWorkstation_data()
     QTest::addColumn<int>("backend");
     QTest::addColumn<QString>("elsewhere");   // what the other workstation changed meanwhile
     QTest::addColumn<bool>("conflict");
-    for (Backend b : {Backend::Sqlite, Backend::Postgres}) {
+    for (Backend b : fixtures::allBackends) {
         const QString name = fixtures::backendName(b);
         QTest::newRow(qPrintable(name + ": the FROM text")) << int(b) << "from_ = 'Villes v'" << false;
         QTest::newRow(qPrintable(name + ": the title")) << int(b) << "Titre = 'Autre poste'" << true;
@@ -548,7 +549,7 @@ void TestCatalogue::refusedPostKeepsWindowOpen()
     START(Backend(backend));
     exec("INSERT INTO ParaReportSystem (Nom, Titre, Premier_fi) VALUES ('Alpha', 'Ancien', 'Clients')");
     exec("INSERT INTO ParaReportSystem (Nom, Titre) VALUES ('Beta', 'Autre')");
-    if (Backend(backend) == Backend::Postgres)
+    if (fixtures::isPostgres(Backend(backend)))
         exec("ALTER TABLE ParaReportSystem ADD CONSTRAINT titre_permis CHECK (Titre <> 'interdit')");
     else
         exec("CREATE TRIGGER titre_permis BEFORE UPDATE ON ParaReportSystem WHEN NEW.Titre = 'interdit' "

@@ -234,6 +234,7 @@ void TestData::catalogue_data()
     QTest::addColumn<int>("backend");
     QTest::newRow("sqlite") << int(Backend::Sqlite);
     QTest::newRow("postgres") << int(Backend::Postgres);
+    QTest::newRow("odbc") << int(Backend::Odbc);
 }
 
 void TestData::catalogue()

@@ -226,7 +226,7 @@ void TestConcurrency::twoStations_data()
 {
     QTest::addColumn<int>("backend");
     QTest::addColumn<QString>("scenario");
-    for (Backend b : {Backend::Sqlite, Backend::Postgres})
+    for (Backend b : fixtures::allBackends)
         for (const auto& [name, fn] : scenarios())
             QTest::newRow(qPrintable(fixtures::backendName(b) + ": " + name)) << int(b) << name;
 }
@@ -259,6 +259,7 @@ void TestConcurrency::dictionaryEntryInTwoWindows_data()
     QTest::addColumn<int>("backend");
     QTest::newRow("SQLite") << int(Backend::Sqlite);
     QTest::newRow("PostgreSQL") << int(Backend::Postgres);
+    QTest::newRow("ODBC") << int(Backend::Odbc);
 }
 
 void TestConcurrency::dictionaryEntryInTwoWindows()

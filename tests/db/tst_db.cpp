@@ -1,6 +1,8 @@
 // Data-access layer: the dataset behaviour the windows rely on, run against
-// SQLite and PostgreSQL from one table of cases, plus the failures that must
-// come back as a DbError carrying the server's message with nothing lost.
+// SQLite, PostgreSQL and PostgreSQL through QODBC and its ODBC driver from
+// one table of cases, plus the failures that must come back as a DbError
+// carrying the server's message with nothing lost, and the statements the
+// SQL Server dialect writes.
 #include "DbFixtures.h"
 
 #include "common/Errors.h"
@@ -10,14 +12,18 @@
 #include "db/DatasetModel.h"
 #include "db/DbError.h"
 #include "db/Field.h"
+#include "db/Odbc.h"
 #include "db/Query.h"
+#include "db/RowWriter.h"
 #include "db/SqlDialect.h"
+#include "db/StatementGuard.h"
 #include "db/Table.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 #include <functional>
@@ -392,7 +398,7 @@ const std::map<QString, Scenario>& scenarios()
              QCOMPARE(t->fieldByName("Titre")->asString(), QString("relu"));
          }},
         {"schema statements: table list and column types", [](Env& e) {
-             const bool pg = e.backend == Backend::Postgres;
+             const bool pg = fixtures::isPostgres(e.backend);
              e.exec(QStringLiteral("CREATE TABLE typed (c VARCHAR(40), n INTEGER, f %1, b %2, d %3, m DECIMAL(10,2))")
                         .arg(pg ? "double precision" : "DOUBLE", pg ? "boolean" : "BOOLEAN", pg ? "timestamp" : "DATETIME"));
              e.exec("CREATE VIEW v_typed AS SELECT c, n FROM typed");
@@ -442,7 +448,7 @@ const std::map<QString, Scenario>& scenarios()
              QCOMPARE(got.value("m"), QString("numeric 0 2 6").replace("numeric", pg ? "numeric" : "decimal"));
          }},
         {"dates, booleans and reals keep their types through an edit", [](Env& e) {
-             const bool pg = e.backend == Backend::Postgres;
+             const bool pg = fixtures::isPostgres(e.backend);
              e.exec(QStringLiteral("CREATE TABLE evenements (%1, Quand %2, Fait %3, Montant %4)")
                         .arg(e.identity(), pg ? "timestamp" : "DATETIME", pg ? "boolean" : "BOOLEAN",
                              pg ? "double precision" : "DOUBLE"));
@@ -473,6 +479,45 @@ const std::map<QString, Scenario>& scenarios()
              t.last();
              QCOMPARE(t.fieldByName("Quand")->value().toDateTime(), QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
          }},
+        {"reals sort by value; booleans and unbounded texts read as declared", [](Env& e) {
+             e.exec(QStringLiteral("CREATE TABLE mesures (%1, Valeur REAL, Ok BOOLEAN, Libre VARCHAR, Note TEXT)")
+                        .arg(e.identity()));
+             e.exec("INSERT INTO mesures (Valeur, Ok) VALUES (10.5, true), (9.25, false), (100.75, true)");
+             db::Table t(e.connection);
+             t.setTableName("mesures");
+             t.setIndexFieldNames("Valeur");
+             t.open();
+             QCOMPARE(t.fieldByName("Valeur")->type(), db::FieldType::Float);
+             QCOMPARE(t.fieldByName("Ok")->type(), db::FieldType::Boolean);
+             QCOMPARE(t.fieldByName("Libre")->size(), 0);   // no width: nothing is cut
+             QCOMPARE(t.fieldByName("Note")->size(), 0);
+             auto values = [&] {
+                 QList<double> out;
+                 for (t.first(); !t.eof(); t.next())
+                     out << t.fieldByName("Valeur")->asFloat();
+                 return out;
+             };
+             QCOMPARE(values(), QList<double>({9.25, 10.5, 100.75}));
+             QVERIFY(t.locate("Valeur", 10.5));
+             QCOMPARE(t.fieldByName("Ok")->value(), QVariant(true));
+             QVERIFY(t.locate("Ok", false));
+             QCOMPARE(t.fieldByName("Valeur")->asFloat(), 9.25);
+             // Long texts are written and read back whole.
+             const QString note(9000, u'é'), libre(1000, u'l');
+             t.fieldByName("Note")->setAsString(note);
+             t.fieldByName("Libre")->setAsString(libre);
+             t.post();
+             const int id = t.fieldByName("ID")->asInteger();
+             QCOMPARE(e.scalar(QStringLiteral("SELECT Note FROM mesures WHERE ID = %1").arg(id)).toString(), note);
+             QCOMPARE(e.scalar(QStringLiteral("SELECT Libre FROM mesures WHERE ID = %1").arg(id)).toString(), libre);
+             // A posted value sorts among the fetched ones.
+             t.append();
+             t.fieldByName("Valeur")->setAsFloat(50.5);
+             t.post();
+             QCOMPARE(values(), QList<double>({9.25, 10.5, 50.5, 100.75}));
+             t.refresh();
+             QCOMPARE(values(), QList<double>({9.25, 10.5, 50.5, 100.75}));
+         }},
         {"closing the connection closes its datasets", [](Env& e) {
              auto t = e.mpd();
              t->open();
@@ -495,6 +540,7 @@ private slots:
     void behaviour();
     void missingDatabase_data();
     void missingDatabase();
+    void lostConnection_data();
     void lostConnection();
     void declaredFields();
     void conversionErrors();
@@ -506,7 +552,14 @@ private slots:
     void noRowsSelect();
     void quoting_data();
     void quoting();
+    void sqlServerStatements_data();
     void sqlServerStatements();
+    void odbcConnectionStrings_data();
+    void odbcConnectionStrings();
+    void odbcDialectFromDbms_data();
+    void odbcDialectFromDbms();
+    void odbcOpenRefused_data();
+    void odbcOpenRefused();
     void odbcFailsCleanly();
     void modelFollowsDataset();
     void refreshAnnouncesOneReset();
@@ -516,7 +569,7 @@ void TestDb::behaviour_data()
 {
     QTest::addColumn<int>("backend");
     QTest::addColumn<QString>("scenario");
-    for (Backend b : {Backend::Sqlite, Backend::Postgres})
+    for (Backend b : fixtures::allBackends)
         for (const auto& [name, fn] : scenarios())
             QTest::newRow(qPrintable(fixtures::backendName(b) + ": " + name)) << int(b) << name;
 }
@@ -541,8 +594,12 @@ void TestDb::missingDatabase_data()
 {
     QTest::addColumn<int>("backend");
     QTest::addColumn<QString>("message");
-    QTest::newRow("sqlite") << int(Backend::Sqlite) << "unable to open database file";
-    QTest::newRow("postgres") << int(Backend::Postgres) << "database \"absente_tabulon\" does not exist";
+    QTest::addColumn<QString>("dialect");   // once open
+    QTest::newRow("sqlite") << int(Backend::Sqlite) << "unable to open database file" << "SQLite";
+    QTest::newRow("postgres") << int(Backend::Postgres) << "database \"absente_tabulon\" does not exist"
+                              << "PostgreSQL";
+    QTest::newRow("odbc") << int(Backend::Odbc) << "database \"absente_tabulon\" does not exist"
+                          << "PostgreSQL (ODBC)";
 }
 
 void TestDb::missingDatabase()
@@ -567,11 +624,21 @@ void TestDb::missingDatabase()
     connection.setDatabaseName(fixture.settings().database);
     connection.open();
     QVERIFY(connection.isOpen());
+    QFETCH(QString, dialect);
+    QCOMPARE(connection.dialect().name(), dialect);
+}
+
+void TestDb::lostConnection_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::newRow("postgres") << int(Backend::Postgres);
+    QTest::newRow("odbc") << int(Backend::Odbc);
 }
 
 void TestDb::lostConnection()
 {
-    fixtures::TempDatabase fixture{Backend::Postgres};
+    QFETCH(int, backend);
+    fixtures::TempDatabase fixture{Backend(backend)};
     TABULON_CREATE_DB(fixture);
     db::Connection connection(fixture.settings());
     connection.open();
@@ -762,18 +829,116 @@ void TestDb::quoting()
     QCOMPARE(db::SqlDialect::forDriver(driver)->quoteIdentifier(name), quoted);
 }
 
+void TestDb::sqlServerStatements_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("expected");
+    const db::SqlServerDialect d;
+    const db::RowWriter mpd("ParaMPD", "ID");
+    QTest::newRow("table list") << d.tableListStatement().join('\n')
+                                << "SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES where not Table_name like 'sys%' "
+                                   "\nOrder by Table_name";
+    QTest::newRow("column list") << d.columnsStatement().join('\n')
+                                 << "SELECT TABLE_NAME AS [Table], COLUMN_NAME AS Champ, DATA_TYPE AS Type, "
+                                    "CHARACTER_MAXIMUM_LENGTH AS Longueur, ORDINAL_POSITION AS Position, "
+                                    "NUMERIC_SCALE AS numeric_scale\nFROM INFORMATION_SCHEMA.COLUMNS\n"
+                                    "Order by Ordinal_Position";
+    QTest::newRow("top kept as written") << d.rewrite("Select top 500 * \nFrom clients\nWhere Actif = 1")
+                                         << "Select top 500 * \nFrom clients\nWhere Actif = 1";
+    QTest::newRow("insert gives back the identity")
+        << d.insertReturningId("ParaMPD", {"Nom_table", "Ordre"}, "ID")
+        << "INSERT INTO [ParaMPD] ([Nom_table], [Ordre]) OUTPUT INSERTED.[ID] VALUES (?, ?)";
+    QTest::newRow("insert of defaults gives back the identity")
+        << d.insertReturningId("ParaReportSystem", {}, "ID")
+        << "INSERT INTO [ParaReportSystem] OUTPUT INSERTED.[ID] DEFAULT VALUES";
+    QTest::newRow("update tests nulls by hand")
+        << mpd.updateStatement(d, {{"Titre", "nouveau", "ancien"}, {"Ordre", QVariant(), 3}})
+        << "UPDATE [ParaMPD] SET [Titre] = ?, [Ordre] = ? WHERE [ID] = ? AND ([Titre] = ? OR [Titre] = ?) "
+           "AND ([Ordre] = ? OR [Ordre] IS NULL)";
+    QTest::newRow("update of a null as read")
+        << mpd.updateStatement(d, {{"Titre", "nouveau", QVariant()}})
+        << "UPDATE [ParaMPD] SET [Titre] = ? WHERE [ID] = ? AND ([Titre] IS NULL OR [Titre] = ?)";
+    QTest::newRow("delete by key") << mpd.deleteStatement(d) << "DELETE FROM [ParaMPD] WHERE [ID] = ?";
+    QTest::newRow("row look-up by key") << mpd.countStatement(d) << "SELECT COUNT(*) FROM [ParaMPD] WHERE [ID] = ?";
+    QTest::newRow("bracket in a name") << db::RowWriter("a]b", "ID").deleteStatement(d)
+                                       << "DELETE FROM [a]]b] WHERE [ID] = ?";
+}
+
 void TestDb::sqlServerStatements()
 {
-    db::SqlServerDialect d;
-    QCOMPARE(d.tableListStatement(),
-             QStringList({"SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES where not Table_name like 'sys%' ",
-                          "Order by Table_name"}));
-    QCOMPARE(d.rewrite("Select top 500 * \nFrom clients"), QString("Select top 500 * \nFrom clients"));
-    db::ConnectionSettings s{"QODBC", "srv", "Base", "user", "p;w}d", 0, 15};
-    QCOMPARE(db::SqlServerDialect::connectionString(s),
-             QString("DRIVER={FreeTDS};SERVER=srv;PORT=1433;DATABASE=Base;UID=user;PWD={p;w}}d};TDS_Version=7.4"));
-    QCOMPARE(d.insertReturningId("ParaMPD", {"Nom_table", "Ordre"}, "ID"),
-             QString("INSERT INTO [ParaMPD] ([Nom_table], [Ordre]) OUTPUT INSERTED.[ID] VALUES (?, ?)"));
+    QFETCH(QString, statement);
+    QFETCH(QString, expected);
+    QCOMPARE(statement, expected);
+    // Its shape: one statement; every quoted name and text closed (a doubled
+    // closing character stays inside); parentheses balanced outside them.
+    QVERIFY(!db::scanSql(statement).multiple);
+    int parentheses = 0;
+    for (qsizetype i = 0; i < statement.size(); ++i) {
+        const QChar c = statement.at(i);
+        if (c == u'[' || c == u'\'') {
+            const QChar close = c == u'[' ? u']' : u'\'';
+            qsizetype j = i + 1;
+            while (j < statement.size() && !(statement.at(j) == close && (j + 1 == statement.size() || statement.at(j + 1) != close)))
+                j += statement.at(j) == close ? 2 : 1;
+            QVERIFY2(j < statement.size(), "name or text not closed");
+            i = j;
+        } else if (c == u']') {
+            QFAIL("']' outside a name");
+        } else {
+            parentheses += c == u'(' ? 1 : c == u')' ? -1 : 0;
+            QVERIFY(parentheses >= 0);
+        }
+    }
+    QCOMPARE(parentheses, 0);
+}
+
+void TestDb::odbcConnectionStrings_data()
+{
+    QTest::addColumn<QString>("odbcDriver");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("FreeTDS by default, port 1433")
+        << "" << 0 << "DRIVER={FreeTDS};SERVER=srv;PORT=1433;DATABASE=Base;UID=user;PWD={p;w}}d};TDS_Version=7.4";
+    QTest::newRow("PostgreSQL's driver: booleans as bits, no invented sizes")
+        << "PostgreSQL Unicode" << 55432
+        << "DRIVER={PostgreSQL Unicode};SERVER=srv;PORT=55432;DATABASE=Base;UID=user;PWD={p;w}}d};"
+           "BoolsAsChar=0;MaxVarcharSize=0;MaxLongVarcharSize=0";
+    QTest::newRow("PostgreSQL's driver by its path, default port")
+        << "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so" << 0
+        << "DRIVER={/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so};SERVER=srv;DATABASE=Base;UID=user;PWD={p;w}}d};"
+           "BoolsAsChar=0;MaxVarcharSize=0;MaxLongVarcharSize=0";
+    QTest::newRow("Microsoft's driver: port after the host")
+        << "ODBC Driver 18 for SQL Server" << 1433
+        << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=srv,1433;DATABASE=Base;UID=user;PWD={p;w}}d}";
+}
+
+void TestDb::odbcConnectionStrings()
+{
+    QFETCH(QString, odbcDriver);
+    QFETCH(int, port);
+    QFETCH(QString, expected);
+    db::ConnectionSettings s{"QODBC", "srv", "Base", "user", "p;w}d", port, 15};
+    s.odbcDriver = odbcDriver;
+    QCOMPARE(db::SqlServerDialect::connectionString(s), expected);
+}
+
+void TestDb::odbcDialectFromDbms_data()
+{
+    QTest::addColumn<int>("dbms");
+    QTest::addColumn<QString>("dialect");   // empty: refused
+    QTest::newRow("SQL Server") << int(QSqlDriver::MSSqlServer) << "SQL Server";
+    QTest::newRow("PostgreSQL") << int(QSqlDriver::PostgreSQL) << "PostgreSQL (ODBC)";
+    QTest::newRow("Sybase refused") << int(QSqlDriver::Sybase) << "";
+    QTest::newRow("MySQL refused") << int(QSqlDriver::MySqlServer) << "";
+    QTest::newRow("unknown refused") << int(QSqlDriver::UnknownDbms) << "";
+}
+
+void TestDb::odbcDialectFromDbms()
+{
+    QFETCH(int, dbms);
+    QFETCH(QString, dialect);
+    const auto d = db::odbc::dialectFor(QSqlDriver::DbmsType(dbms));
+    QCOMPARE(d ? d->name() : QString(), dialect);
 }
 
 void TestDb::odbcFailsCleanly()
@@ -789,6 +954,41 @@ void TestDb::odbcFailsCleanly()
         QVERIFY(!err.message().isEmpty());
     }
     QVERIFY(!c.isOpen());
+}
+
+void TestDb::odbcOpenRefused_data()
+{
+    QTest::addColumn<QString>("odbcDriver");
+    QTest::addColumn<QString>("message");   // start of the French message
+    QTest::newRow("a database of another kind (SQLite's ODBC driver, package libsqliteodbc)")
+        << "SQLite3" << db::odbc::unknownDbmsMessage();
+    QTest::newRow("a driver that is not installed")
+        << "Pilote absent" << QString::fromUtf8("Le pilote ODBC « Pilote absent » est introuvable sur ce poste : "
+                                                "installez-le");
+}
+
+void TestDb::odbcOpenRefused()
+{
+    QFETCH(QString, odbcDriver);
+    QFETCH(QString, message);
+    if (!QSqlDatabase::isDriverAvailable("QODBC"))
+        QFAIL("pilote Qt QODBC absent");
+    QTemporaryDir dir;
+    db::ConnectionSettings s{"QODBC", "127.0.0.1", dir.filePath("autre.db"), "u", "p", 0, 3};
+    s.odbcDriver = odbcDriver;
+    db::Connection connection(s);
+    // The open is refused with a French message that says what to do, and
+    // the connection stays closed.
+    try {
+        connection.open();
+        QFAIL("opened");
+    } catch (const db::DbError& err) {
+        const bool driverMissing = err.message().startsWith(QString::fromUtf8("Le pilote ODBC « %1 »").arg(odbcDriver));
+        if (!message.startsWith(u"Le pilote") && driverMissing && !fixtures::odbcRequired())
+            QSKIP(qPrintable(err.message()));
+        QVERIFY2(err.message().startsWith(message), qPrintable(err.message()));
+    }
+    QVERIFY(!connection.isOpen());
 }
 
 void TestDb::refreshAnnouncesOneReset()

@@ -17,6 +17,7 @@
 #include "db/DbError.h"
 #include "db/ErrorTranslator.h"
 #include "db/Field.h"
+#include "db/Odbc.h"
 #include "db/Query.h"
 #include "db/SqlDialect.h"
 #include "db/StatementGuard.h"
@@ -478,7 +479,7 @@ void TestDbSafety::reportQueryChangesNothing_data()
     QTest::addColumn<int>("rows");
     const QString several = "Le texte FROM ou WHERE de la définition contient plusieurs instructions SQL";
     const QString syntax = "Erreur de syntaxe dans le texte FROM ou WHERE de la définition";
-    for (Backend b : {Backend::Sqlite, Backend::Postgres}) {
+    for (Backend b : fixtures::allBackends) {
         const QString n = fixtures::backendName(b) + ": ";
         QTest::newRow(qPrintable(n + "delete after the FROM"))
             << int(b) << "clients; DELETE FROM villes; SELECT * FROM clients" << "" << several << 0;
@@ -496,6 +497,8 @@ void TestDbSafety::reportQueryChangesNothing_data()
     // A function that writes: only a read-only transaction stops it.
     QTest::newRow("postgres: writing function") << int(Backend::Postgres) << "clients" << "purge() = 1"
                                                 << "Le texte FROM ou WHERE de la définition tente de modifier" << 0;
+    QTest::newRow("odbc: writing function") << int(Backend::Odbc) << "clients" << "purge() = 1"
+                                            << "Le texte FROM ou WHERE de la définition tente de modifier" << 0;
 }
 
 void TestDbSafety::reportQueryChangesNothing()
@@ -507,7 +510,7 @@ void TestDbSafety::reportQueryChangesNothing()
     QFETCH(int, rows);
     fixtures::TempDatabase fixture{Backend(backend)};
     QStringList setup = kTownTables;
-    if (Backend(backend) == Backend::Postgres)
+    if (fixtures::isPostgres(Backend(backend)))
         setup << "CREATE FUNCTION purge() RETURNS integer AS 'DELETE FROM villes; SELECT 1' LANGUAGE sql";
     if (!fixtures::createWith(fixture, setup))
         return;
@@ -544,6 +547,7 @@ void TestDbSafety::previewOfWritingDefinition_data()
     QTest::addColumn<int>("backend");
     QTest::newRow("sqlite") << int(Backend::Sqlite);
     QTest::newRow("postgres") << int(Backend::Postgres);
+    QTest::newRow("odbc") << int(Backend::Odbc);
 }
 
 void TestDbSafety::previewOfWritingDefinition()
@@ -662,20 +666,25 @@ void TestDbSafety::realErrorMessages_data()
     QTest::newRow("sqlite: locked") << int(Backend::Sqlite) << "locked"
                                     << "La base de données est verrouillée par un autre programme"
                                     << "database is locked";
-    QTest::newRow("postgres: unknown database")
-        << int(Backend::Postgres) << "missing file" << "La base de données « absente_tabulon » n'existe pas"
-        << "database \"absente_tabulon\" does not exist";
-    QTest::newRow("postgres: nothing listening") << int(Backend::Postgres) << "refused"
-                                                 << "Le serveur de base de données « 127.0.0.1 » ne répond pas"
-                                                 << "Connection refused";
-    QTest::newRow("postgres: unknown user") << int(Backend::Postgres) << "login"
-                                            << "Le serveur refuse la connexion : l'utilisateur ou le mot de passe"
-                                            << "role \"inconnu_tabulon\" does not exist";
-    QTest::newRow("postgres: no tables of ours")
-        << int(Backend::Postgres) << "no tables"
-        << "La table « ParaReportSystem » de Tabulon n'existe pas dans cette base : créez les tables de Tabulon "
-           "avec le script sql/postgresql/tables.sql"
-        << "relation \"parareportsystem\" does not exist";
+    // Through ODBC the errors have no SQLSTATE: the same French lines come
+    // from the server's texts.
+    for (Backend b : {Backend::Postgres, Backend::Odbc}) {
+        const QString n = fixtures::backendName(b) + ": ";
+        QTest::newRow(qPrintable(n + "unknown database"))
+            << int(b) << "missing file" << "La base de données « absente_tabulon » n'existe pas"
+            << "database \"absente_tabulon\" does not exist";
+        QTest::newRow(qPrintable(n + "nothing listening"))
+            << int(b) << "refused" << "Le serveur de base de données « 127.0.0.1 » ne répond pas"
+            << "Connection refused";
+        QTest::newRow(qPrintable(n + "unknown user"))
+            << int(b) << "login" << "Le serveur refuse la connexion : l'utilisateur ou le mot de passe"
+            << "role \"inconnu_tabulon\" does not exist";
+        QTest::newRow(qPrintable(n + "no tables of ours"))
+            << int(b) << "no tables"
+            << "La table « ParaReportSystem » de Tabulon n'existe pas dans cette base : créez les tables de Tabulon "
+               "avec le script sql/postgresql/tables.sql"
+            << "relation \"parareportsystem\" does not exist";
+    }
 }
 
 void TestDbSafety::realErrorMessages()
@@ -726,6 +735,9 @@ void TestDbSafety::realErrorMessages()
         QVERIFY2(lines.at(0).startsWith(first), qPrintable(error.message()));
         QVERIFY2(lines.at(1).startsWith("Message de la base : "), qPrintable(error.message()));
         QVERIFY2(error.message().contains(server, Qt::CaseInsensitive), qPrintable(error.message()));
+        // The server's words only, not what a driver wraps around them.
+        QVERIFY2(!error.message().contains("Error while executing") && !lines.at(1).endsWith(';'),
+                 qPrintable(error.message()));
     }
     if (holder)
         holder->exec("ROLLBACK");
@@ -769,6 +781,34 @@ void TestDbSafety::classifiedErrors_data()
         "FATAL:  password authentication failed for user \"u\"", K::LoginFailed);
     row("postgres: refused", "QPSQL", "",
         "connection to server at \"h\", port 9 failed: Connection refused", K::ConnectionRefused);
+    // psqlODBC: the native code is the driver's number, the server's text is
+    // followed by the driver's own line.
+    row("postgres odbc: missing table", "QODBC/PostgreSQL", "1",
+        "ERROR: relation \"public.villes\" does not exist;\nError while executing the query", K::MissingTable,
+        "villes");
+    row("postgres odbc: syntax", "QODBC/PostgreSQL", "1",
+        "ERROR: syntax error at or near \"LIMIT\";\nError while executing the query", K::SyntaxError);
+    row("postgres odbc: unknown column", "QODBC/PostgreSQL", "1",
+        "ERROR: column \"nomm\" does not exist;\nError while executing the query", K::SyntaxError);
+    row("postgres odbc: read-only transaction", "QODBC/PostgreSQL", "1",
+        "ERROR: cannot execute DELETE in a read-only transaction;\nError while executing the query",
+        K::WriteRefused);
+    row("postgres odbc: deadlock", "QODBC/PostgreSQL", "1", "ERROR: deadlock detected;\nError while executing the query",
+        K::Locked);
+    row("postgres odbc: unknown database", "QODBC/PostgreSQL", "101",
+        "connection to server at \"h\", port 5432 failed: FATAL:  database \"x\" does not exist\n", K::UnknownDatabase,
+        "x");
+    row("postgres odbc: duplicate key shown as given", "QODBC/PostgreSQL", "1",
+        "ERROR: duplicate key value violates unique constraint \"t_pkey\";\nError while executing the query", K::Other);
+    row("odbc: driver not installed", "QODBC", "0",
+        "[unixODBC][Driver Manager]Can't open lib 'ODBC Driver 18 for SQL Server' : file not found",
+        K::DriverMissing, "ODBC Driver 18 for SQL Server");
+    row("odbc: driver not registered (Windows)", "QODBC", "0",
+        "[Microsoft][ODBC Driver Manager] Data source name not found and no default driver specified",
+        K::DriverMissing);
+    row("postgres odbc: driver not installed", "QODBC/PostgreSQL", "0",
+        "[unixODBC][Driver Manager]Can't open lib 'PostgreSQL Unicode' : file not found", K::DriverMissing,
+        "PostgreSQL Unicode");
     row("sql server: missing table", "QODBC", "208",
         "[FreeTDS][SQL Server]Invalid object name 'dbo.villes'.", K::MissingTable, "villes");
     row("sql server: syntax", "QODBC", "102", "[FreeTDS][SQL Server]Incorrect syntax near 'LIMIT'.",
@@ -795,7 +835,9 @@ void TestDbSafety::classifiedErrors()
     QFETCH(QString, text);
     QFETCH(int, kind);
     QFETCH(QString, subject);
-    const auto facts = db::SqlDialect::forDriver(driver)->classifyError(code, text);
+    const auto dialect = driver == "QODBC/PostgreSQL" ? db::odbc::dialectFor(QSqlDriver::PostgreSQL)
+                                                      : db::SqlDialect::forDriver(driver);
+    const auto facts = dialect->classifyError(code, text);
     QCOMPARE(int(facts.kind), kind);
     QCOMPARE(facts.subject, subject);
 }

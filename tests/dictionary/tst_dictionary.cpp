@@ -46,6 +46,7 @@ void addBackendRows()
     QTest::addColumn<int>("backend");
     QTest::newRow("sqlite") << int(Backend::Sqlite);
     QTest::newRow("postgres") << int(Backend::Postgres);
+    QTest::newRow("odbc") << int(Backend::Odbc);
 }
 
 int openDictionaryWindows()
@@ -81,6 +82,7 @@ private slots:
     void idColumnsGetNoTitleAndStayHidden_data() { addBackendRows(); }
     void idColumnsGetNoTitleAndStayHidden();
     void orderAndTitleWidth();
+    void sameTableInTwoSchemas_data();
     void sameTableInTwoSchemas();
     void failureKeepsPostedEntries();
     void longNameCollisionIsReported_data() { addBackendRows(); }
@@ -308,10 +310,12 @@ void TestDictionary::newEntryFromColumnType_data()
     for (const Case& c : cases) {
         QTest::addRow("sqlite %s", c.name) << int(Backend::Sqlite) << c.sqlite << c.len << c.dec << c.code << c.sign;
         QTest::addRow("postgres %s", c.name) << int(Backend::Postgres) << c.postgres << c.len << c.dec << c.code << c.sign;
+        QTest::addRow("odbc %s", c.name) << int(Backend::Odbc) << c.postgres << c.len << c.dec << c.code << c.sign;
     }
     // Unlimited texts: a type of their own, no length.
     QTest::newRow("sqlite text") << int(Backend::Sqlite) << "text" << 0 << 0 << "X" << "";
     QTest::newRow("postgres text") << int(Backend::Postgres) << "text" << 0 << 0 << "X" << "";
+    QTest::newRow("odbc text") << int(Backend::Odbc) << "text" << 0 << 0 << "X" << "";
 
     // One declaration, written the same on both databases, gives one entry.
     struct Same { const char* declared; int len; int dec; const char* code; const char* sign; };
@@ -334,6 +338,7 @@ void TestDictionary::newEntryFromColumnType_data()
     for (const Same& c : same) {
         QTest::addRow("sqlite same %s", c.declared) << int(Backend::Sqlite) << c.declared << c.len << c.dec << c.code << c.sign;
         QTest::addRow("postgres same %s", c.declared) << int(Backend::Postgres) << c.declared << c.len << c.dec << c.code << c.sign;
+        QTest::addRow("odbc same %s", c.declared) << int(Backend::Odbc) << c.declared << c.len << c.dec << c.code << c.sign;
     }
 }
 
@@ -486,9 +491,17 @@ void TestDictionary::orderAndTitleWidth()
     QCOMPARE(twelfth.titre, QString("Nom long de vingt ci"));
 }
 
+void TestDictionary::sameTableInTwoSchemas_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::newRow("postgres") << int(Backend::Postgres);
+    QTest::newRow("odbc") << int(Backend::Odbc);
+}
+
 void TestDictionary::sameTableInTwoSchemas()
 {
-    START(Backend::Postgres,
+    QFETCH(int, backend);
+    START(Backend(backend),
           QStringList({"CREATE TABLE clients (nom varchar(30), ville varchar(30))", "CREATE SCHEMA autre",
                        "CREATE TABLE autre.clients (nom varchar(40), code int)"}),
           QStringList({"clients", "clients"}));
@@ -541,7 +554,7 @@ void TestDictionary::awkwardSchemas_data()
     const QStringList mixedCaseEntries = {QString::fromUtf8("Clients_Été.Année N 0"),
                                           QString::fromUtf8("Clients_Été.CodePostal C 5"),
                                           QString::fromUtf8("Clients_Été.Nom_Client C 20")};
-    for (Backend b : {Backend::Sqlite, Backend::Postgres}) {
+    for (Backend b : fixtures::allBackends) {
         const QString name = fixtures::backendName(b);
         QTest::addRow("%s: mixed case and accents", qPrintable(name))
             << int(b) << mixedCase << QStringList({QString::fromUtf8("CLIENTS_Été")}) << false
@@ -574,6 +587,9 @@ void TestDictionary::awkwardSchemas_data()
         << QStringList({"garde", "c_view"}) << false << QStringList({"garde.b C 3"}) << QStringList({"c_view"});
     QTest::newRow("postgres: the view went with its table")
         << int(Backend::Postgres) << brokenView << listed << false
+        << QStringList({"garde.b C 3", "garde_view.b C 3"}) << QStringList();
+    QTest::newRow("odbc: the view went with its table")
+        << int(Backend::Odbc) << brokenView << listed << false
         << QStringList({"garde.b C 3", "garde_view.b C 3"}) << QStringList();
 }
 
@@ -850,6 +866,7 @@ void TestDictionary::closeStoresPendingEdit_data()
     QTest::newRow("sqlite, row edited, close box") << int(Backend::Sqlite) << false << false;
     QTest::newRow("sqlite, cell editor open, Quitter") << int(Backend::Sqlite) << true << true;
     QTest::newRow("postgres, cell editor open, close box") << int(Backend::Postgres) << true << false;
+    QTest::newRow("odbc, cell editor open, Quitter") << int(Backend::Odbc) << true << true;
 }
 
 void TestDictionary::closeStoresPendingEdit()
@@ -913,8 +930,8 @@ void TestDictionary::entryChangedOnAnotherWorkstation_data()
     QTest::addColumn<int>("backend");
     QTest::addColumn<QString>("elsewhere");   // what the other workstation changed meanwhile
     QTest::addColumn<bool>("conflict");
-    for (Backend b : {Backend::Sqlite, Backend::Postgres}) {
-        const QString name = b == Backend::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgres");
+    for (Backend b : fixtures::allBackends) {
+        const QString name = fixtures::backendName(b);
         QTest::newRow(qPrintable(name + ", another column")) << int(b) << "Description = 'autre'" << false;
         QTest::newRow(qPrintable(name + ", the same column")) << int(b) << "Titre = 'Autre poste'" << true;
     }
@@ -1026,6 +1043,7 @@ void TestDictionary::unnamedEntryIsRefused_data()
     QTest::newRow("sqlite, no field name, dropped") << int(Backend::Sqlite) << "Villes" << "" << false << true;
     QTest::newRow("postgres, no field name, closing") << int(Backend::Postgres) << "Villes" << "" << true << false;
     QTest::newRow("postgres, no table name, leaving the row") << int(Backend::Postgres) << "" << "Pays" << false << false;
+    QTest::newRow("odbc, no field name, closing") << int(Backend::Odbc) << "Villes" << "" << true << false;
 }
 
 void TestDictionary::unnamedEntryIsRefused()

@@ -363,6 +363,7 @@ void TestColumns::longNamesFindTheirQueryField_data()
     QTest::addColumn<int>("backend");
     QTest::newRow("sqlite") << int(fixtures::Backend::Sqlite);
     QTest::newRow("postgres") << int(fixtures::Backend::Postgres);
+    QTest::newRow("odbc") << int(fixtures::Backend::Odbc);
 }
 
 void TestColumns::longNamesFindTheirQueryField()

@@ -496,7 +496,7 @@ void TestPreview::rowsLeftOutOnBothBackends_data()
     QTest::addColumn<bool>("fetchAll");
     QTest::addColumn<int>("kept");
     QTest::addColumn<bool>("leftOut");
-    for (auto backend : {fixtures::Backend::Sqlite, fixtures::Backend::Postgres}) {
+    for (auto backend : fixtures::allBackends) {
         const QByteArray name = fixtures::backendName(backend).toUtf8();
         QTest::newRow(name + ", 3 rows under a top 5") << int(backend) << 3 << true << 3 << false;
         QTest::newRow(name + ", exactly 5") << int(backend) << 5 << true << 5 << false;

@@ -1,5 +1,7 @@
 #include "DbFixtures.h"
 
+#include "db/Odbc.h"
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
@@ -46,7 +48,15 @@ QString withPostgres(const QString& database, Fn fn)
 
 QString backendName(Backend backend)
 {
-    return backend == Backend::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgres");
+    switch (backend) {
+    case Backend::Sqlite:
+        return QStringLiteral("sqlite");
+    case Backend::Postgres:
+        return QStringLiteral("postgres");
+    case Backend::Odbc:
+        break;
+    }
+    return QStringLiteral("odbc");
 }
 
 QString sqlFolder()
@@ -62,6 +72,30 @@ QString sqlFolder()
 bool postgresRequired()
 {
     return qEnvironmentVariable("TABULON_PG_REQUIRED") == u"1";
+}
+
+bool odbcRequired()
+{
+    return qEnvironmentVariable("TABULON_ODBC_REQUIRED") == u"1";
+}
+
+bool backendRequired(Backend backend)
+{
+    switch (backend) {
+    case Backend::Sqlite:
+        return true;
+    case Backend::Postgres:
+        return postgresRequired();
+    case Backend::Odbc:
+        break;
+    }
+    return odbcRequired();
+}
+
+QString odbcDriver()
+{
+    const QString driver = qEnvironmentVariable("TABULON_ODBC_DRIVER");
+    return driver.isEmpty() ? QStringLiteral("PostgreSQL Unicode") : driver;
 }
 
 QString runScript(const QString& connectionName, const QString& path)
@@ -159,7 +193,9 @@ bool TempDatabase::create(QString* whyNot)
         return false;
     }
     m_settings = {};
-    m_settings.driver = QStringLiteral("QPSQL");
+    m_settings.driver = m_backend == Backend::Odbc ? QStringLiteral("QODBC") : QStringLiteral("QPSQL");
+    if (m_backend == Backend::Odbc)
+        m_settings.odbcDriver = odbcDriver();
     m_settings.server = qEnvironmentVariable("TABULON_PG_HOST");
     m_settings.port = qEnvironmentVariableIntValue("TABULON_PG_PORT");
     m_settings.database = database;
@@ -167,12 +203,32 @@ bool TempDatabase::create(QString* whyNot)
     // The test server trusts every login; a password given here keeps the
     // connection step from looking for one or asking for it.
     m_settings.password = QStringLiteral("confiance");
+    if (m_backend == Backend::Odbc) {
+        // The ODBC driver must be there and reach the database.
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
+            *whyNot = QStringLiteral("ODBC : pilote Qt QODBC absent (paquet libqt6sql6-odbc)");
+            return false;
+        }
+        const QString name = uniqueName(QStringLiteral("odbc_probe"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+            db.setDatabaseName(db::odbc::connectionString(m_settings));
+            if (!db.open())
+                error = db.lastError().text();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        if (!error.isEmpty()) {
+            *whyNot = QStringLiteral("ODBC (pilote '%1', paquet odbc-postgresql) : ").arg(m_settings.odbcDriver) + error;
+            return false;
+        }
+    }
     return true;
 }
 
 QString TempDatabase::execAside(const QString& sql)
 {
-    if (m_backend == Backend::Postgres)
+    if (isPostgres(m_backend))
         return withPostgres(m_settings.database, [&](QSqlDatabase& db, const QString&) {
             QSqlQuery q(db);
             return q.exec(sql) ? QString() : q.lastError().text();
@@ -199,7 +255,7 @@ bool createWith(TempDatabase& db, const QStringList& setup)
 {
     QString whyNot;
     if (!db.create(&whyNot)) {
-        if (db.backend() == Backend::Sqlite || postgresRequired())
+        if (backendRequired(db.backend()))
             QTest::qFail(qPrintable(whyNot), __FILE__, __LINE__);
         else
             QTest::qSkip(qPrintable(whyNot), __FILE__, __LINE__);

@@ -1,8 +1,9 @@
 #pragma once
 // Temporary databases for tests: a SQLite database in a fresh folder, or a
 // fresh PostgreSQL database (when TABULON_PG_HOST/TABULON_PG_PORT say where
-// the server listens), both holding the program's two tables. The database
-// is removed when the fixture is destroyed.
+// the server listens), reached through Qt's PostgreSQL driver or through
+// QODBC and PostgreSQL's ODBC driver, all holding the program's two tables.
+// The database is removed when the fixture is destroyed.
 #include "db/ConnectionSettings.h"
 
 #include <QString>
@@ -14,7 +15,9 @@ class QTemporaryDir;
 
 namespace fixtures {
 
-enum class Backend { Sqlite, Postgres };
+enum class Backend { Sqlite, Postgres, Odbc };
+// Every backend, for the rows of a test table.
+inline constexpr Backend allBackends[] = {Backend::Sqlite, Backend::Postgres, Backend::Odbc};
 
 QString backendName(Backend backend);
 // Folder holding sql/ (the source tree).
@@ -22,6 +25,17 @@ QString sqlFolder();
 // True when TABULON_PG_REQUIRED=1: a PostgreSQL test must fail, not skip,
 // when the server cannot be reached.
 bool postgresRequired();
+// True when TABULON_ODBC_REQUIRED=1: an ODBC test must fail, not skip, when
+// the ODBC driver or the server cannot be reached.
+bool odbcRequired();
+// True when a test on `backend` that cannot get its database fails rather
+// than skips.
+bool backendRequired(Backend backend);
+// The ODBC driver the ODBC fixtures use: TABULON_ODBC_DRIVER, else
+// PostgreSQL's ("PostgreSQL Unicode").
+QString odbcDriver();
+// A PostgreSQL server is behind the backend (directly or through ODBC).
+inline bool isPostgres(Backend backend) { return backend != Backend::Sqlite; }
 
 class TempDatabase {
 public:
@@ -68,7 +82,7 @@ QString runScript(const QString& connectionName, const QString& path);
     do {                                                                                  \
         QString whyNot_;                                                                  \
         if (!(fixture).create(&whyNot_)) {                                                \
-            if ((fixture).backend() == fixtures::Backend::Sqlite || fixtures::postgresRequired()) \
+            if (fixtures::backendRequired((fixture).backend()))                           \
                 QFAIL(qPrintable(whyNot_));                                               \
             QSKIP(qPrintable(whyNot_));                                                   \
         }                                                                                 \
