@@ -91,7 +91,7 @@ bool StatementReader::next()
         // The row past the cap only tells that rows were left out.
         m_leftOut = m_query.next();
         if (!m_leftOut && m_query.lastError().isValid())
-            throw DbError::fromSql(m_query.lastError());
+            throw m_connection.translate(m_query.lastError());
         m_done = true;
         m_query.finish();
         return false;
