@@ -28,6 +28,10 @@ public:
     bool paginate(int pages);
     // Page `index` (0-based); nullptr when the report has fewer pages.
     std::shared_ptr<const Page> page(int index);
+    // Lays page `index` out into `out` without keeping it, so that a pass
+    // over every page (a search) leaves the recently shown pages cached; the
+    // pages before it are counted first if need be. False past the last page.
+    bool layOut(int index, Page& out);
 
 private:
     bool extendTo(int index);

@@ -28,6 +28,7 @@ using fixture::money;
 
 int runExpressionTests(int argc, char** argv);
 int runFittingTests(int argc, char** argv);
+int runSearchTests(int argc, char** argv);
 
 namespace {
 
@@ -676,6 +677,7 @@ int main(int argc, char** argv)
     }
     status |= runFittingTests(argc, argv);
     status |= runExpressionTests(argc, argv);
+    status |= runSearchTests(argc, argv);
     return status;
 }
 

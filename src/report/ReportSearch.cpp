@@ -1,0 +1,177 @@
+#include "report/ReportSearch.h"
+
+#include "common/ErrorHandler.h"
+#include "report/Page.h"
+#include "report/PageModel.h"
+#include "report/ReportEngine.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+
+namespace report {
+
+namespace {
+
+// A slice of the event loop spent searching, at most; about what counting
+// the pages takes, so that the window answers between two slices.
+constexpr qint64 kSliceNs = 15'000'000;
+
+bool before(const SearchHit& a, const SearchHit& b)
+{
+    return a.page != b.page ? a.page < b.page : a.item < b.item;
+}
+
+} // namespace
+
+ReportSearch::ReportSearch(ReportEngine& engine, QObject* parent)
+    : QObject(parent), m_engine(engine), m_scratch(std::make_unique<Page>())
+{
+    m_timer = new QTimer(this);
+    m_timer->setInterval(0);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        common::runGuarded([this] {
+            try {
+                searchSome(kSliceNs);
+            } catch (...) {
+                // A report that fails while laid out fails once, not at
+                // every slice.
+                m_timer->stop();
+                throw;
+            }
+        });
+    });
+}
+
+ReportSearch::~ReportSearch() = default;
+
+void ReportSearch::start(const QString& text, int fromPage)
+{
+    m_timer->stop();
+    const int hadHitsUpTo = m_hits.isEmpty() ? 0 : m_hits.last().page + 1;
+    m_text = text;
+    m_matcher = TextMatcher(text);
+    m_hits.clear();
+    m_searched = 0;
+    m_complete = false;
+    m_pending = Pending::None;
+    setCurrent(-1);
+    if (hadHitsUpTo > 0)
+        emit pagesSearched(0, hadHitsUpTo);
+    if (m_matcher.isEmpty())
+        return;
+    // The first hit on the page shown or after it becomes current.
+    m_pending = Pending::Next;
+    m_anchor = SearchHit{std::max(0, fromPage), -1};
+    m_timer->start();
+}
+
+bool ReportSearch::isRunning() const
+{
+    return !m_matcher.isEmpty() && !m_complete;
+}
+
+std::pair<int, int> ReportSearch::hitsOnPage(int page) const
+{
+    const auto first = std::lower_bound(m_hits.cbegin(), m_hits.cend(), SearchHit{page, INT_MIN}, before);
+    const auto end = std::lower_bound(first, m_hits.cend(), SearchHit{page + 1, INT_MIN}, before);
+    return {int(first - m_hits.cbegin()), int(end - m_hits.cbegin())};
+}
+
+bool ReportSearch::searchSome(qint64 budgetNs)
+{
+    if (!isRunning()) {
+        m_timer->stop();
+        return true;
+    }
+    PageModel& pages = m_engine.pages();
+    QElapsedTimer slice;
+    slice.start();
+    const int from = m_searched;
+    do {
+        if (!pages.layOut(m_searched, *m_scratch)) {
+            m_complete = true;
+            break;
+        }
+        for (const int item : m_matcher.matchingItems(*m_scratch))
+            m_hits.push_back(SearchHit{m_searched, item});
+        ++m_searched;
+        m_complete = pages.isComplete() && m_searched >= pages.knownPageCount();
+    } while (!m_complete && slice.nsecsElapsed() < budgetNs);
+    if (m_complete)
+        m_timer->stop();
+    emit pagesSearched(from, m_searched);
+    if (m_pending != Pending::None)
+        resolve();
+    if (m_complete)
+        emit finished();
+    return m_complete;
+}
+
+void ReportSearch::searchAll()
+{
+    while (!searchSome(LLONG_MAX)) {
+    }
+}
+
+void ReportSearch::next(int shownPage)
+{
+    move(Pending::Next, shownPage, -1);
+}
+
+void ReportSearch::previous(int shownPage)
+{
+    move(Pending::Previous, shownPage, INT_MAX);
+}
+
+void ReportSearch::move(Pending direction, int shownPage, int itemOnPage)
+{
+    if (m_matcher.isEmpty())
+        return;
+    // From the current hit while the page shown is its page, else from the
+    // page shown: its own hits come first going forward, last going back.
+    if (m_current >= 0 && m_hits[m_current].page == shownPage)
+        m_anchor = m_hits[m_current];
+    else
+        m_anchor = SearchHit{shownPage, itemOnPage};
+    m_pending = direction;
+    resolve();
+}
+
+void ReportSearch::resolve()
+{
+    if (m_pending == Pending::Next) {
+        // Pages are searched in order: the first hit found after the anchor
+        // is the first there is.
+        const auto it = std::upper_bound(m_hits.cbegin(), m_hits.cend(), m_anchor, before);
+        if (it != m_hits.cend())
+            return finishMove(int(it - m_hits.cbegin()));
+        if (m_complete)
+            return finishMove(m_hits.isEmpty() ? -1 : 0);  // round to the first hit
+    } else if (m_pending == Pending::Previous) {
+        const auto it = std::lower_bound(m_hits.cbegin(), m_hits.cend(), m_anchor, before);
+        const bool anchorSearched = m_complete || m_searched > m_anchor.page;
+        if (it != m_hits.cbegin() && anchorSearched)
+            return finishMove(int(it - m_hits.cbegin()) - 1);
+        if (m_complete)
+            return finishMove(int(m_hits.size()) - 1);  // round to the last hit
+    }
+}
+
+void ReportSearch::finishMove(int index)
+{
+    m_pending = Pending::None;
+    setCurrent(index);
+}
+
+void ReportSearch::setCurrent(int index)
+{
+    if (index == m_current)
+        return;
+    m_current = index;
+    emit currentChanged(index);
+}
+
+} // namespace report
