@@ -9,6 +9,7 @@
 #include "report/PageModel.h"
 #include "report/PagePainter.h"
 #include "report/PageView.h"
+#include "report/PreviewSearch.h"
 #include "report/ReportEngine.h"
 
 #include <QApplication>
@@ -119,6 +120,7 @@ void PreviewWindow::buildUi()
     bar->addSpacing(16);
     for (QWidget* w : {fitWidth, fitPage, actual})
         bar->addWidget(w);
+    buildSearch(bar);
     bar->addStretch(1);
     for (QWidget* w : {print, pdf, close})
         bar->addWidget(w);
@@ -139,6 +141,7 @@ void PreviewWindow::buildUi()
             [this] { common::runGuarded([this] { renderVisibleThumbnails(); }); });
 
     m_view = new PageView;
+    m_view->setObjectName("PageView");
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName("PageArea");
     m_scroll->setWidget(m_view);
@@ -198,6 +201,7 @@ void PreviewWindow::showPage(int index)
     }
     m_current = page ? std::max(0, index) : 0;
     m_view->setPage(page);
+    showHighlights();
     setZoom(m_zoom);
     syncThumbnails();
     {
@@ -268,6 +272,7 @@ void PreviewWindow::syncThumbnails()
         auto* item = new QListWidgetItem(QIcon(blank), QString::number(m_thumbs->count() + 1));
         item->setData(Qt::UserRole, false);  // not painted yet
         m_thumbs->addItem(item);
+        markThumbnail(m_thumbs->count() - 1);
     }
     renderVisibleThumbnails();
 }
@@ -298,19 +303,28 @@ void PreviewWindow::renderVisibleThumbnails()
         auto page = m_engine.pages().page(i);
         if (!page)
             continue;
-        QImage image(m_thumbs->iconSize(), QImage::Format_RGB32);
+        // Painted at the screen's resolution: on a screen of 2 device pixels
+        // per pixel, twice as many pixels each way, or the icon is blurred.
+        const qreal ratio = m_thumbs->devicePixelRatioF();
+        QImage image(m_thumbs->iconSize() * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
         image.fill(Qt::white);
+        int currentHit = -1;
+        const QVector<int> hits = m_search->highlightedItems(i, &currentHit);
         {
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
             const double pxPerMm = image.logicalDpiX() / 25.4;
-            const double scale = std::min(image.width() / (page->width * pxPerMm),
-                                          image.height() / (page->height * pxPerMm));
+            const QSizeF room = image.deviceIndependentSize();
+            const double scale = std::min(room.width() / (page->width * pxPerMm),
+                                          room.height() / (page->height * pxPerMm));
             painter.scale(scale, scale);
             PagePainter::paint(painter, *page, true);
+            PagePainter::paintHighlights(painter, *page, hits, currentHit);
         }
         item->setIcon(QIcon(QPixmap::fromImage(image)));
         item->setData(Qt::UserRole, true);
+        item->setData(kHitsPaintedRole, !hits.isEmpty());
     }
 }
 

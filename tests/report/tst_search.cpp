@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -232,6 +233,118 @@ private slots:
         search.searchAll();
         QCOMPARE(hitTexts(*m_engine, search), (QStringList{"Élodie Martin", "ELODIE Durand", "Élodie Dernière"}));
         QCOMPARE(search.current(), 0);
+    }
+
+    // Ctrl+F opens the bar, the count follows the hits, Entrée and
+    // Maj+Entrée move (the page shown follows, round the ends), the
+    // thumbnails of pages with hits are marked, Échap closes the bar and
+    // not the preview.
+    void searchBarInThePreview()
+    {
+        PreviewWindow w(*m_engine);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* bar = w.findChild<PreviewSearch*>();
+        auto* field = w.findChild<QLineEdit*>("SearchField");
+        auto* count = w.findChild<QLabel*>("SearchCount");
+        auto* view = w.findChild<PageView*>();
+        auto* thumbs = w.findChild<QListWidget*>("Thumbnails");
+        QVERIFY(bar && field && count && view && thumbs);
+        QVERIFY(!bar->isVisible());
+
+        QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(bar->isVisible());
+        QVERIFY(field->hasFocus());
+        QTest::keyClicks(field, "NANTES");
+        QTRY_COMPARE(count->text(), QString("1 / 17"));
+        const ReportSearch& search = bar->search();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter);
+        QCOMPARE(count->text(), QString("3 / 17"));
+        QCOMPARE(w.currentPage(), search.hits()[2].page);
+        QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(count->text(), QString("2 / 17"));
+        QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(count->text(), QString("17 / 17"));
+        QCOMPARE(w.currentPage(), search.hits().last().page);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(count->text(), QString("1 / 17"));
+        QCOMPARE(w.currentPage(), 0);
+
+        // Thumbnails of the pages with hits, and only those, are marked.
+        field->setText("elodie");
+        QTRY_COMPARE(count->text(), QString("1 / 3"));
+        QTRY_COMPARE(thumbs->count(), m_engine->pageCount());
+        QSet<int> hitPages;
+        for (const SearchHit& hit : search.hits())
+            hitPages << hit.page;
+        QCOMPARE(hitPages.size(), 3);
+        for (int i = 0; i < thumbs->count(); ++i)
+            QCOMPARE(thumbs->item(i)->background().style() != Qt::NoBrush, hitPages.contains(i));
+
+        QTest::keyClicks(field, "x");
+        QTRY_COMPARE(count->text(), QString("Aucun résultat"));
+        QVERIFY(view->highlights().isEmpty());
+
+        field->setText("elodie");
+        QTRY_COMPARE(count->text(), QString("1 / 3"));
+        QVERIFY(!view->highlights().isEmpty());
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(w.isVisible());
+        QVERIFY(view->highlights().isEmpty());
+        for (int i = 0; i < thumbs->count(); ++i)
+            QCOMPARE(thumbs->item(i)->background().style(), Qt::NoBrush);
+        // Opened again, it finds its text again.
+        QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+        QTRY_COMPARE(count->text(), QString("1 / 3"));
+    }
+
+    // The page shown marks its hits' boxes, the current one more strongly,
+    // and nothing else.
+    void highlightsCoverTheHits()
+    {
+        PreviewWindow w(*m_engine);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* bar = w.findChild<PreviewSearch*>();
+        auto* view = w.findChild<PageView*>();
+        bar->openSearch();
+        w.findChild<QLineEdit*>("SearchField")->setText("nantes");
+        QTRY_VERIFY(bar->search().isComplete());
+        bar->nextHit();  // the second hit of the first page
+        QCOMPARE(w.currentPage(), 0);
+        const auto [first, end] = bar->search().hitsOnPage(0);
+        QVERIFY(end - first >= 3);
+        QList<int> expected;
+        for (int i = first; i < end; ++i)
+            expected << bar->search().hits()[i].item;
+        QCOMPARE(view->highlights(), expected);
+
+        // Left-aligned town names: the right end of each box is bare paper,
+        // tinted only where there is a hit.
+        const QImage shot = view->grab().toImage();
+        auto paper = [&](const PageItem& item) {
+            const QRectF r = view->mapFromPage(item.rect);
+            return shot.pixelColor(int(r.right()) - 2, int(r.center().y()));
+        };
+        const Page& page = *view->page();
+        const QColor current = paper(page.items[expected[1]]);
+        const QColor other = paper(page.items[expected[0]]);
+        QVERIFY2(other != Qt::white && other.red() > other.blue() + 40, qPrintable(other.name()));
+        QVERIFY2(current.green() < other.green() - 20, qPrintable(current.name() + " " + other.name()));
+        for (int i : expected.mid(2))
+            QCOMPARE(paper(page.items[i]), other);
+        int towns = 0;
+        for (int i = 0; i < page.items.size(); ++i) {
+            if (page.items[i].text == QLatin1String("Lyon")) {
+                QCOMPARE(paper(page.items[i]), QColor(Qt::white));
+                ++towns;
+            }
+        }
+        QVERIFY(towns > 10);
     }
 };
 
