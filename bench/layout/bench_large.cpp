@@ -7,6 +7,9 @@
 //    (the rows read as they print), and a plain loop that runs the same query
 //    and paints the same cells with QPainter into QPdfWriter; peak RSS of the
 //    whole process for each, each measured in a process of its own;
+//  - the preview's search through every page of a report of 420,000 rows
+//    (10,000 pages): with the rows already read by the page count, and
+//    from a fresh window whose rows are read as the search goes;
 //  - opening the layout of an 8-column report with 40 and with 20,000
 //    dictionary entries in all.
 // The databases are made once in /var/tmp/tabulon-bench-large and kept.
@@ -23,6 +26,7 @@
 #include "report/PageModel.h"
 #include "report/PreviewWindow.h"
 #include "report/ReportEngine.h"
+#include "report/ReportSearch.h"
 #include "DbFixtures.h"
 
 #include <QApplication>
@@ -269,6 +273,34 @@ int runOne(const QString& what, qint64 n)
                     "max_stall_ms %.1f pages %d bytes_per_row %.0f rss_mb %.1f (before %.1f)\n",
                     n, first, windowCount, count, stall, pages, double(rows.bytesHeld()) / n, peakRssMb(),
                     rssBefore);
+    } else if (what == QLatin1String("search")) {
+        // A text found in one row out of 997 ("Client 12" also finds
+        // "Client 120" to "Client 129"), as typed in the preview.
+        Session s = connect(name);
+        openLayout(s, false);
+        s.form->GridPrint->streamRows = true;
+        layout::copyLayoutToGridPrint(*s.form);
+        auto search = [&](bool counted) {
+            layout::CompactRowSource rows(s.form->Query);
+            rows.setRowCount(n);
+            report::ReportEngine engine;
+            engine.setSettings(s.form->GridPrint->settings);
+            engine.setColumns(s.form->GridPrint->reportColumns());
+            engine.setRows(&rows);
+            if (counted)
+                engine.pageCount();
+            const double cpu0 = cpuMs();
+            QElapsedTimer w;
+            w.start();
+            report::ReportSearch finder(engine);
+            finder.start(QStringLiteral("client 12"));
+            finder.searchAll();
+            std::printf("search %lld %s search_ms %.1f cpu_ms %.1f hits %d pages %d rss_mb %.1f\n", n,
+                        counted ? "counted" : "fresh", ms(w), cpuMs() - cpu0, int(finder.hits().size()),
+                        finder.searchedPages(), peakRssMb());
+        };
+        search(true);
+        search(false);
     } else if (what == QLatin1String("pdf")) {
         Session s = connect(name);
         const double cpu0 = cpuMs();
@@ -309,6 +341,7 @@ int main(int argc, char** argv)
     for (qint64 n : {50000, 200000, 1000000})
         for (const char* what : {"layout", "preview", "pdf", "plain"})
             runs.append({QString::fromLatin1(what), n});
+    runs.append({QStringLiteral("search"), 420000});
     runs.append({QStringLiteral("dict"), 40});
     runs.append({QStringLiteral("dict"), 20000});
     for (const auto& [what, n] : runs) {
