@@ -8,8 +8,9 @@
 //    and paints the same cells with QPainter into QPdfWriter; peak RSS of the
 //    whole process for each, each measured in a process of its own;
 //  - the preview's search through every page of a report of 420,000 rows
-//    (10,000 pages): with the rows already read by the page count, and
-//    from a fresh window whose rows are read as the search goes;
+//    (10,000 pages): with the rows already read by the page count, from a
+//    fresh window whose rows are read as the search goes, and typed a
+//    letter at a time;
 //  - opening the layout of an 8-column report with 40 and with 20,000
 //    dictionary entries in all.
 // The databases are made once in /var/tmp/tabulon-bench-large and kept.
@@ -301,6 +302,27 @@ int runOne(const QString& what, qint64 n)
         };
         search(true);
         search(false);
+        // Typed a letter at a time, each search run to its end before the
+        // next letter: after the first letter only the pages with hits are
+        // searched again.
+        layout::CompactRowSource rows(s.form->Query);
+        rows.setRowCount(n);
+        report::ReportEngine engine;
+        engine.setSettings(s.form->GridPrint->settings);
+        engine.setColumns(s.form->GridPrint->reportColumns());
+        engine.setRows(&rows);
+        engine.pageCount();
+        report::ReportSearch finder(engine);
+        const QString text = QStringLiteral("client 12");
+        QString each;
+        for (int i = 1; i <= text.size(); ++i) {
+            QElapsedTimer w;
+            w.start();
+            finder.start(text.left(i));
+            finder.searchAll();
+            each += QStringLiteral(" \"%1\" %2 ms (%3 hits)").arg(text.left(i)).arg(ms(w), 0, 'f', 0).arg(finder.hits().size());
+        }
+        std::printf("search %lld typed a letter at a time:%s\n", n, qPrintable(each));
     } else if (what == QLatin1String("pdf")) {
         Session s = connect(name);
         const double cpu0 = cpuMs();

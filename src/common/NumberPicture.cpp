@@ -111,7 +111,17 @@ QString formatPicture(double value, const QString& pictureText, const FormatSett
     if (!p.anyPlaceholder)
         return generalFormat(value, fs);
 
-    const QString digits = QString::number(std::fabs(value), 'f', p.decimals);
+    // A whole number, most of a report's figures, is written without the
+    // general conversion of a double; it needs no rounding.
+    const double magnitude = std::fabs(value);
+    QString digits;
+    if (magnitude < 1e15 && magnitude == std::trunc(magnitude)) {
+        digits = QString::number(qint64(magnitude));
+        if (p.decimals > 0)
+            digits += u'.' + QString(p.decimals, u'0');
+    } else {
+        digits = QString::number(magnitude, 'f', p.decimals);
+    }
     const int point = p.decimals > 0 ? int(digits.indexOf(u'.')) : -1;
     const QStringView intDigits = point < 0 ? QStringView(digits) : QStringView(digits).left(point);
     const QStringView fracDigits = point < 0 ? QStringView() : QStringView(digits).mid(point + 1);

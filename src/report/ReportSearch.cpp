@@ -51,10 +51,24 @@ void ReportSearch::start(const QString& text, int fromPage)
 {
     m_timer->stop();
     const int hadHitsUpTo = m_hits.isEmpty() ? 0 : m_hits.last().page + 1;
+    TextMatcher matcher(text);
+    // A text that holds the former one (a letter typed more) is found only
+    // where the former was: of the pages searched so far, only those with
+    // hits are searched again.
+    m_recheck.clear();
+    m_recheckAt = 0;
+    int resumeFrom = 0;
+    if (!m_matcher.isEmpty() && !matcher.isEmpty() && matcher.key().contains(m_matcher.key())) {
+        resumeFrom = m_searched;
+        for (const SearchHit& hit : std::as_const(m_hits))
+            if (m_recheck.isEmpty() || m_recheck.last() != hit.page)
+                m_recheck << hit.page;
+    }
     m_text = text;
-    m_matcher = TextMatcher(text);
+    m_matcher = std::move(matcher);
     m_hits.clear();
-    m_searched = 0;
+    m_resumeFrom = resumeFrom;
+    m_searched = m_recheck.isEmpty() ? resumeFrom : m_recheck.first();
     m_complete = false;
     m_pending = Pending::None;
     setCurrent(-1);
@@ -91,13 +105,19 @@ bool ReportSearch::searchSome(qint64 budgetNs)
     slice.start();
     const int from = m_searched;
     do {
-        if (!pages.layOut(m_searched, *m_scratch)) {
+        const bool rechecking = m_recheckAt < m_recheck.size();
+        const int page = rechecking ? m_recheck[m_recheckAt] : m_searched;
+        if (!pages.layOut(page, *m_scratch)) {
             m_complete = true;
             break;
         }
         for (const int item : m_matcher.matchingItems(*m_scratch))
-            m_hits.push_back(SearchHit{m_searched, item});
-        ++m_searched;
+            m_hits.push_back(SearchHit{page, item});
+        // Every page before m_searched is searched (or had no hit before).
+        if (rechecking)
+            m_searched = ++m_recheckAt < m_recheck.size() ? m_recheck[m_recheckAt] : m_resumeFrom;
+        else
+            ++m_searched;
         m_complete = pages.isComplete() && m_searched >= pages.knownPageCount();
     } while (!m_complete && slice.nsecsElapsed() < budgetNs);
     if (m_complete)

@@ -24,7 +24,9 @@ struct SearchHit {
 // TextMatcher). The pages are laid out in order, first to last, in slices
 // run from the event loop, so the window answers while a long report is
 // searched; the page count grows with them. A new text cancels the search
-// under way. Only the hits are kept (8 bytes each), never the pages.
+// under way; when it holds the former text (a letter typed more), the pages
+// already searched are searched again only where the former text was found.
+// Only the hits are kept (8 bytes each), never the pages.
 //
 // One hit is the current one, the one the preview shows. next() and
 // previous() move it from the page shown, wrapping around the report's ends;
@@ -93,6 +95,11 @@ private:
     TextMatcher m_matcher;
     QVector<SearchHit> m_hits;
     int m_searched = 0;  // pages searched, from the first
+    // Pages of the former search's hits, searched again first when the text
+    // holds the former one; then the search goes on from m_resumeFrom.
+    QVector<int> m_recheck;
+    int m_recheckAt = 0;
+    int m_resumeFrom = 0;
     bool m_complete = false;
     int m_current = -1;
     // A move asked for before the hit it needs was found, and the page it

@@ -21,6 +21,8 @@ public:
     explicit TextMatcher(QStringView query = {});
 
     bool isEmpty() const { return m_key.isEmpty(); }
+    // The query's search key.
+    const QString& key() const { return m_key; }
     bool matches(QStringView text) const;
     // The indexes of the page's text items whose drawn text matches, in
     // page order. What is searched is what the page prints: a number as it is

@@ -235,6 +235,40 @@ private slots:
         QCOMPARE(search.current(), 0);
     }
 
+    // A text typed on from the former one is searched again only where the
+    // former was found: it finds what a search of its own finds.
+    void narrowedTextFindsTheSame_data()
+    {
+        QTest::addColumn<QString>("former");
+        QTest::addColumn<int>("formerPages");  // pages the former searched before the change; -1: all
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a letter more, former search done") << "e" << -1 << "elodie";
+        QTest::newRow("a letter more, former search midway") << "e" << 2 << "elodie";
+        QTest::newRow("accent and capital typed on") << "elo" << -1 << "Élodie";
+        QTest::newRow("the same text again") << "nantes" << -1 << "nantes";
+        QTest::newRow("former text not held") << "elodie" << -1 << "lodie";
+        QTest::newRow("former found nothing") << "zz" << -1 << "zzz";
+        QTest::newRow("on from a text found everywhere") << "l" << 3 << "lyon";
+    }
+    void narrowedTextFindsTheSame()
+    {
+        QFETCH(QString, former);
+        QFETCH(int, formerPages);
+        QFETCH(QString, text);
+        const auto alone = searched(text);
+        ReportSearch search(*m_engine);
+        search.start(former, 0);
+        if (formerPages < 0)
+            search.searchAll();
+        for (int i = 0; i < formerPages; ++i)
+            search.searchSome(0);
+        search.start(text, 0);
+        search.searchAll();
+        QCOMPARE(search.hits(), alone->hits());
+        QCOMPARE(search.current(), alone->current());
+        QCOMPARE(search.searchedPages(), m_engine->pageCount());
+    }
+
     // Ctrl+F opens the bar, the count follows the hits, Entrée and
     // Maj+Entrée move (the page shown follows, round the ends), the
     // thumbnails of pages with hits are marked, Échap closes the bar and
