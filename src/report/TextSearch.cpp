@@ -2,7 +2,6 @@
 
 #include "report/Page.h"
 
-#include <QVarLengthArray>
 
 namespace report {
 
@@ -67,29 +66,35 @@ TextMatcher::TextMatcher(QStringView query) : m_key(searchKey(query).trimmed()) 
 
 bool TextMatcher::matches(QStringView text) const
 {
-    if (m_key.isEmpty())
+    const qsizetype m = m_key.size();
+    if (m == 0)
         return false;
-    // Most texts are folded here into a buffer on the stack; a text holding
-    // other characters than ASCII and spaces takes the general way.
-    QVarLengthArray<char16_t, 256> folded;
-    folded.reserve(text.size());
+    // Most texts hold only ASCII and spaces: compared here, folded on the
+    // fly; any other text takes the general way, whose key may be longer
+    // than the text.
     for (const QChar ch : text) {
-        char16_t u = ch.unicode();
-        if (u >= 0x80) {
-            if (!isSpace(u)) {
-                m_buffer.resize(0);
-                appendKey(text, m_buffer);
-                return m_buffer.contains(m_key);
-            }
-            u = u' ';
-        } else if (u >= u'A' && u <= u'Z') {
-            u += u'a' - u'A';
-        } else if (u == u'\t') {
-            u = u' ';
+        const char16_t u = ch.unicode();
+        if (u >= 0x80 && !isSpace(u)) {
+            m_buffer.resize(0);
+            appendKey(text, m_buffer);
+            return m_buffer.contains(m_key);
         }
-        folded.append(u);
     }
-    return folded.size() >= m_key.size() && QStringView(folded.data(), folded.size()).contains(m_key);
+    auto fold = [](char16_t u) -> char16_t {
+        if (u >= u'A' && u <= u'Z')
+            return u + (u'a' - u'A');
+        return u >= 0x80 || u == u'\t' ? u' ' : u;  // only spaces are left above ASCII
+    };
+    const char16_t* t = text.utf16();
+    const char16_t* k = QStringView(m_key).utf16();
+    for (qsizetype i = 0, last = text.size() - m; i <= last; ++i) {
+        qsizetype j = 0;
+        while (j < m && fold(t[i + j]) == k[j])
+            ++j;
+        if (j == m)
+            return true;
+    }
+    return false;
 }
 
 QVector<int> TextMatcher::matchingItems(const Page& page) const

@@ -11,6 +11,7 @@
 #include "report/PreviewWindow.h"
 #include "report/ReportEngine.h"
 #include "report/ReportSearch.h"
+#include "report/TextSearch.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +120,39 @@ private slots:
         m_engine.reset();
         common::formatSettings().thousandSeparator = m_thousands;
         m_formats.reset();
+    }
+
+    void textMatches_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("capitals") << "Client 12" << "CLIENT 12" << true;
+        QTest::newRow("inside a text") << "Nantes" << "ntes" << true;
+        QTest::newRow("letters apart") << "Nantes" << "nates" << false;
+        QTest::newRow("query longer than the text") << "abc" << "abcd" << false;
+        QTest::newRow("narrow no-break space grouping") << QStringLiteral("1\u202F234,50") << "1 234,50" << true;
+        QTest::newRow("no-break space grouping") << QStringLiteral("1\u00A0234") << "1 234" << true;
+        QTest::newRow("no-break space typed") << "1 234" << QStringLiteral("1\u00A0234") << true;
+        QTest::newRow("tab read as a space") << "a\tb" << "a b" << true;
+        QTest::newRow("accent in the text") << "Élodie" << "elodie" << true;
+        QTest::newRow("accent in the query") << "ELODIE" << "élodie" << true;
+        QTest::newRow("accent kept apart from its letter") << QStringLiteral("E\u0301lodie") << "élodie" << true;
+        QTest::newRow("other letter") << "Elodie" << "alodie" << false;
+        QTest::newRow("ligature oe, text shorter than the query") << "xœ" << "oe" << true;
+        QTest::newRow("ligature ae") << "Lætitia" << "laetitia" << true;
+        QTest::newRow("sharp s") << "Straße" << "STRASSE" << true;
+        QTest::newRow("typographic ligature") << QStringLiteral("\uFB01n") << "fin" << true;
+        QTest::newRow("currency sign") << QStringLiteral("12,00\u00A0€") << "00 €" << true;
+        QTest::newRow("currency sign not in the text") << "12,00" << "€" << false;
+        QTest::newRow("empty query") << "abc" << "" << false;
+    }
+    void textMatches()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, query);
+        QFETCH(bool, found);
+        QCOMPARE(TextMatcher(query).matches(text), found);
     }
 
     void findsWhatIsPrinted_data()
