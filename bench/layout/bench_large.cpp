@@ -155,6 +155,21 @@ Session connect(const QString& name)
     return s;
 }
 
+// The preview's report over the layout's query, its rows read as the pages
+// need them and kept packed; `n` rows when the count is known beforehand.
+struct PreviewReport {
+    layout::CompactRowSource rows;
+    report::ReportEngine engine;
+    PreviewReport(Session& s, qint64 n) : rows(s.form->Query)
+    {
+        if (n >= 0)
+            rows.setRowCount(n);
+        engine.setSettings(s.form->GridPrint->settings);
+        engine.setColumns(s.form->GridPrint->reportColumns());
+        engine.setRows(&rows);
+    }
+};
+
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 // Processor time of the process so far, ms: on a shared machine the wall
@@ -238,12 +253,8 @@ int runOne(const QString& what, qint64 n)
         openLayout(s, false);
         s.form->GridPrint->streamRows = true;
         layout::copyLayoutToGridPrint(*s.form);
-        layout::CompactRowSource rows(s.form->Query);
-        rows.setRowCount(n);
-        report::ReportEngine engine;
-        engine.setSettings(s.form->GridPrint->settings);
-        engine.setColumns(s.form->GridPrint->reportColumns());
-        engine.setRows(&rows);
+        PreviewReport shown(s, n);
+        report::ReportEngine& engine = shown.engine;
         engine.page(0);
         const double first = ms(t);
         // The preview window counts the pages from the event loop, its
@@ -261,18 +272,14 @@ int runOne(const QString& what, qint64 n)
         }
         const double windowCount = ms(w);
         // The engine's own pagination, the rows read and kept the same way.
-        layout::CompactRowSource fresh(s.form->Query);
-        report::ReportEngine bare;
-        bare.setSettings(s.form->GridPrint->settings);
-        bare.setColumns(s.form->GridPrint->reportColumns());
-        bare.setRows(&fresh);
+        PreviewReport bare(s, -1);
         QElapsedTimer c;
         c.start();
-        const int pages = bare.pageCount();
+        const int pages = bare.engine.pageCount();
         const double count = ms(c);
         std::printf("preview %lld first_page_ms %.1f (incl. count pass) window_count_ms %.1f engine_count_ms %.1f "
                     "max_stall_ms %.1f pages %d bytes_per_row %.0f rss_mb %.1f (before %.1f)\n",
-                    n, first, windowCount, count, stall, pages, double(rows.bytesHeld()) / n, peakRssMb(),
+                    n, first, windowCount, count, stall, pages, double(shown.rows.bytesHeld()) / n, peakRssMb(),
                     rssBefore);
     } else if (what == QLatin1String("search")) {
         // A text found in one row out of 997 ("Client 12" also finds
@@ -282,12 +289,8 @@ int runOne(const QString& what, qint64 n)
         s.form->GridPrint->streamRows = true;
         layout::copyLayoutToGridPrint(*s.form);
         auto search = [&](bool counted) {
-            layout::CompactRowSource rows(s.form->Query);
-            rows.setRowCount(n);
-            report::ReportEngine engine;
-            engine.setSettings(s.form->GridPrint->settings);
-            engine.setColumns(s.form->GridPrint->reportColumns());
-            engine.setRows(&rows);
+            PreviewReport preview(s, n);
+            report::ReportEngine& engine = preview.engine;
             if (counted)
                 engine.pageCount();
             const double cpu0 = cpuMs();
@@ -305,14 +308,9 @@ int runOne(const QString& what, qint64 n)
         // Typed a letter at a time, each search run to its end before the
         // next letter: after the first letter only the pages with hits are
         // searched again.
-        layout::CompactRowSource rows(s.form->Query);
-        rows.setRowCount(n);
-        report::ReportEngine engine;
-        engine.setSettings(s.form->GridPrint->settings);
-        engine.setColumns(s.form->GridPrint->reportColumns());
-        engine.setRows(&rows);
-        engine.pageCount();
-        report::ReportSearch finder(engine);
+        PreviewReport typed(s, n);
+        typed.engine.pageCount();
+        report::ReportSearch finder(typed.engine);
         const QString text = QStringLiteral("client 12");
         QString each;
         for (int i = 1; i <= text.size(); ++i) {
