@@ -142,6 +142,8 @@ private slots:
         QTest::newRow("ligature oe, text shorter than the query") << "xœ" << "oe" << true;
         QTest::newRow("ligature ae") << "Lætitia" << "laetitia" << true;
         QTest::newRow("sharp s") << "Straße" << "STRASSE" << true;
+        QTest::newRow("capital y with diaeresis") << "ŸVONNE" << "ÿvonne" << true;
+        QTest::newRow("letters with no accent to drop") << "Øre Þór" << "øre þor" << true;
         QTest::newRow("typographic ligature") << QStringLiteral("\uFB01n") << "fin" << true;
         QTest::newRow("currency sign") << QStringLiteral("12,00\u00A0€") << "00 €" << true;
         QTest::newRow("currency sign not in the text") << "12,00" << "€" << false;
