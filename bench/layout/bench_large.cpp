@@ -9,8 +9,8 @@
 //    whole process for each, each measured in a process of its own;
 //  - the preview's search through every page of a report of 420,000 rows
 //    (10,000 pages): with the rows already read by the page count, from a
-//    fresh window whose rows are read as the search goes, and typed a
-//    letter at a time;
+//    fresh window whose rows are read as the search goes, typed a letter
+//    at a time, and other texts searched afterwards;
 //  - opening the layout of an 8-column report with 40 and with 20,000
 //    dictionary entries in all.
 // The databases are made once in /var/tmp/tabulon-bench-large and kept.
@@ -321,6 +321,17 @@ int runOne(const QString& what, qint64 n)
             each += QStringLiteral(" \"%1\" %2 ms (%3 hits)").arg(text.left(i)).arg(ms(w), 0, 'f', 0).arg(finder.hits().size());
         }
         std::printf("search %lld typed a letter at a time:%s\n", n, qPrintable(each));
+        // Other texts afterwards: the pages that cannot hold them (a pair of
+        // letters they lack) are not laid out again.
+        QString others;
+        for (const QString& other : {QStringLiteral("élodie"), QStringLiteral("commande 4199"), QStringLiteral("lille")}) {
+            QElapsedTimer w;
+            w.start();
+            finder.start(other);
+            finder.searchAll();
+            others += QStringLiteral(" \"%1\" %2 ms (%3 hits)").arg(other).arg(ms(w), 0, 'f', 0).arg(finder.hits().size());
+        }
+        std::printf("search %lld then other texts:%s\n", n, qPrintable(others));
     } else if (what == QLatin1String("pdf")) {
         Session s = connect(name);
         const double cpu0 = cpuMs();

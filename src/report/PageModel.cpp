@@ -3,6 +3,8 @@
 #include "report/Page.h"
 #include "report/ReportLayouter.h"
 
+#include <atomic>
+
 namespace report {
 
 namespace {
@@ -11,6 +13,8 @@ constexpr int kCachedPages = 8;
 
 PageModel::PageModel(std::shared_ptr<const ReportLayouter> layouter) : m_layouter(std::move(layouter))
 {
+    static std::atomic<quint64> made{0};
+    m_id = ++made;
     auto first = std::make_shared<LayoutCursor>(m_layouter->start());
     if (ReportLayouter::isLast(*first) && !m_layouter->hasPages())
         m_complete = true;  // no rows and nothing to print when empty

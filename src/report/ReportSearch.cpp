@@ -101,18 +101,29 @@ bool ReportSearch::searchSome(qint64 budgetNs)
         return true;
     }
     PageModel& pages = m_engine.pages();
+    if (pages.id() != m_fingerprintsOf) {
+        m_fingerprints.clear();
+        m_fingerprintsOf = pages.id();
+    }
     QElapsedTimer slice;
     slice.start();
     const int from = m_searched;
     do {
         const bool rechecking = m_recheckAt < m_recheck.size();
         const int page = rechecking ? m_recheck[m_recheckAt] : m_searched;
-        if (!pages.layOut(page, *m_scratch)) {
-            m_complete = true;
-            break;
+        const bool known = page < m_fingerprints.size();
+        if (!known || m_fingerprints[page].mayContain(m_matcher.key())) {
+            if (!pages.layOut(page, *m_scratch)) {
+                m_complete = true;
+                break;
+            }
+            // Pages are first searched in order: the next fingerprint is this page's.
+            PageFingerprint* fingerprint = nullptr;
+            if (page == m_fingerprints.size())
+                fingerprint = &m_fingerprints.emplace_back();
+            for (const int item : m_matcher.matchingItems(*m_scratch, fingerprint))
+                m_hits.push_back(SearchHit{page, item});
         }
-        for (const int item : m_matcher.matchingItems(*m_scratch))
-            m_hits.push_back(SearchHit{page, item});
         // Every page before m_searched is searched (or had no hit before).
         if (rechecking)
             m_searched = ++m_recheckAt < m_recheck.size() ? m_recheck[m_recheckAt] : m_resumeFrom;

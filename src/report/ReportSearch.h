@@ -26,7 +26,9 @@ struct SearchHit {
 // searched; the page count grows with them. A new text cancels the search
 // under way; when it holds the former text (a letter typed more), the pages
 // already searched are searched again only where the former text was found.
-// Only the hits are kept (8 bytes each), never the pages.
+// Only the hits are kept (8 bytes each), never the pages; and, per page
+// searched, which pairs of characters it holds (64 bytes), so that a later
+// search lays out again only the pages that may hold its text.
 //
 // One hit is the current one, the one the preview shows. next() and
 // previous() move it from the page shown, wrapping around the report's ends;
@@ -107,6 +109,10 @@ private:
     Pending m_pending = Pending::None;
     SearchHit m_anchor;  // where the pending move starts; item -1 / INT_MAX: before / after the page's items
     std::unique_ptr<Page> m_scratch;  // the page being searched, its storage reused
+    // Fingerprints of the pages searched so far, from the first, and the page
+    // collection they belong to.
+    QVector<PageFingerprint> m_fingerprints;
+    quint64 m_fingerprintsOf = 0;
 };
 
 } // namespace report

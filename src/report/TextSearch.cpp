@@ -2,8 +2,6 @@
 
 #include "report/Page.h"
 
-#include <QVarLengthArray>
-
 #include <algorithm>
 #include <array>
 
@@ -129,16 +127,13 @@ QString searchKey(QStringView text)
 
 TextMatcher::TextMatcher(QStringView query) : m_key(searchKey(query).trimmed()) {}
 
-bool TextMatcher::matches(QStringView text) const
+QStringView TextMatcher::fold(QStringView text, Buffer& buffer) const
 {
-    const qsizetype m = m_key.size();
-    if (m == 0)
-        return false;
     // One pass folds the text (ASCII, spaces and accented Latin letters) into
     // a buffer on the stack; any other character sends the text the general
     // way. A key may be longer than its text (œ: oe).
-    QVarLengthArray<char16_t, 256> folded(text.size() * 2);
-    char16_t* out = folded.data();
+    buffer.resize(text.size() * 2);
+    char16_t* out = buffer.data();
     const LatinKeys* latin = nullptr;
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
@@ -156,29 +151,76 @@ bool TextMatcher::matches(QStringView text) const
         if (!key) {
             m_buffer.resize(0);
             appendDecomposedKey(text, m_buffer);
-            return m_buffer.contains(m_key);
+            return m_buffer;
         }
         *out++ = (*key)[0];
         if ((*key)[1])
             *out++ = (*key)[1];
     }
-    const char16_t* t = folded.constData();
+    return QStringView(buffer.constData(), out - buffer.constData());
+}
+
+bool TextMatcher::keyIn(QStringView folded) const
+{
+    const qsizetype m = m_key.size();
+    if (folded.size() < m)
+        return false;
+    const char16_t* t = folded.utf16();
     const char16_t* k = QStringView(m_key).utf16();
-    for (const char16_t* last = out - m; t <= last; ++t)
+    for (const char16_t* last = t + folded.size() - m; t <= last; ++t)
         if (*t == *k && std::equal(k + 1, k + m, t + 1))
             return true;
     return false;
 }
 
-QVector<int> TextMatcher::matchingItems(const Page& page) const
+bool TextMatcher::matches(QStringView text) const
+{
+    if (m_key.isEmpty())
+        return false;
+    Buffer buffer;
+    return keyIn(fold(text, buffer));
+}
+
+QVector<int> TextMatcher::matchingItems(const Page& page, PageFingerprint* fingerprint) const
 {
     QVector<int> out;
+    if (m_key.isEmpty())
+        return out;
+    Buffer buffer;
     for (int i = 0; i < page.items.size(); ++i) {
         const PageItem& item = page.items[i];
-        if (item.kind == PageItem::Kind::Text && matches(item.text))
+        if (item.kind != PageItem::Kind::Text)
+            continue;
+        const QStringView folded = fold(item.text, buffer);
+        if (fingerprint)
+            fingerprint->add(folded);
+        if (keyIn(folded))
             out << i;
     }
     return out;
+}
+
+int PageFingerprint::bit(char16_t first, char16_t second)
+{
+    return int(((quint32(first) * 31u + quint32(second)) * 2654435761u) >> 23);  // 0 to 511
+}
+
+void PageFingerprint::add(QStringView key)
+{
+    for (qsizetype i = 1; i < key.size(); ++i) {
+        const int b = bit(key[i - 1].unicode(), key[i].unicode());
+        m_bits[b / 64] |= quint64(1) << (b % 64);
+    }
+}
+
+bool PageFingerprint::mayContain(QStringView key) const
+{
+    for (qsizetype i = 1; i < key.size(); ++i) {
+        const int b = bit(key[i - 1].unicode(), key[i].unicode());
+        if (!(m_bits[b / 64] & (quint64(1) << (b % 64))))
+            return false;
+    }
+    return true;
 }
 
 } // namespace report

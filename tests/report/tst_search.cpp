@@ -305,6 +305,22 @@ private slots:
         QCOMPARE(search.searchedPages(), m_engine->pageCount());
     }
 
+    // One search after another on the same report, each text unlike the
+    // former: what the earlier searches learnt of the pages never hides a hit.
+    void laterSearchesFindTheSame()
+    {
+        ReportSearch search(*m_engine);
+        const QStringList texts{"nantes", "elodie", "client 1", "1 230,50", "zzz", "lyon", "Élodie Dernière",
+                                "e", "Montant", "bartholomé", "ntes"};
+        for (int round = 0; round < 2; ++round) {
+            for (const QString& text : texts) {
+                search.start(text, 0);
+                search.searchAll();
+                QCOMPARE(search.hits(), searched(text)->hits());
+            }
+        }
+    }
+
     // Ctrl+F opens the bar, the count follows the hits, Entrée and
     // Maj+Entrée move (the page shown follows, round the ends), the
     // thumbnails of pages with hits are marked, Échap closes the bar and
