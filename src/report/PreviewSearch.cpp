@@ -4,9 +4,12 @@
 #include "report/ReportSearch.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 
 #include <climits>
@@ -38,7 +41,7 @@ PreviewSearch::PreviewSearch(ReportEngine& engine, std::function<int()> shownPag
                                        "ni des accents. Entrée : résultat suivant ; Maj+Entrée : résultat "
                                        "précédent ; Échap : fermer la recherche."));
     m_field->setClearButtonEnabled(true);
-    m_field->setMinimumWidth(160);
+    m_field->setMinimumWidth(240);
     m_field->installEventFilter(this);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("SearchCount"));
@@ -55,6 +58,7 @@ PreviewSearch::PreviewSearch(ReportEngine& engine, std::function<int()> shownPag
     row->setSpacing(2);
     for (QWidget* w : std::initializer_list<QWidget*>{m_field, m_count, previous, next, close})
         row->addWidget(w);
+    row->addStretch(1);
 
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         common::runGuarded([this, &text] { m_search->start(text, m_shownPage()); });
@@ -80,6 +84,25 @@ PreviewSearch::PreviewSearch(ReportEngine& engine, std::function<int()> shownPag
 }
 
 PreviewSearch::~PreviewSearch() = default;
+
+QIcon PreviewSearch::icon()
+{
+    QIcon icon;
+    for (const int ratio : {1, 2}) {
+        QPixmap glass(16 * ratio, 16 * ratio);
+        glass.setDevicePixelRatio(ratio);
+        glass.fill(Qt::transparent);
+        QPainter painter(&glass);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.6));
+        painter.drawEllipse(QPointF(6.5, 6.5), 4.5, 4.5);
+        painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 2.4, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(10.0, 10.0), QPointF(14.0, 14.0));
+        painter.end();
+        icon.addPixmap(glass);
+    }
+    return icon;
+}
 
 void PreviewSearch::openSearch()
 {

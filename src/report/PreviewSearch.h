@@ -2,6 +2,7 @@
 #include <QWidget>
 #include <functional>
 
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -11,7 +12,7 @@ namespace report {
 class ReportEngine;
 class ReportSearch;
 
-// The preview's search bar: a field whose text is looked for in every page
+// The preview's search bar, a row under its tool bar: a field whose text is looked for in every page
 // of the report as it is typed, the place of the current hit among them
 // ("3 / 17"), and the buttons to the previous and the next hit. In the field,
 // Entrée goes to the next hit, Maj+Entrée to the previous one, Échap closes
@@ -26,6 +27,9 @@ public:
     ~PreviewSearch() override;
 
     ReportSearch& search() { return *m_search; }
+    // A magnifying glass, drawn for screens of one and two device pixels
+    // per pixel, for the button that opens the bar.
+    static QIcon icon();
     // Shows the bar with its field focused and its text selected, and
     // searches that text again.
     void openSearch();

@@ -16,21 +16,23 @@
 
 namespace report {
 
+// The button goes in the tool bar; the search bar itself is a row of its
+// own under it (placed by buildUi), so that opening it never widens the window.
 void PreviewWindow::buildSearch(QHBoxLayout* bar)
 {
     m_search = new PreviewSearch(m_engine, [this] { return m_current; }, this);
     m_search->hide();
+    // A small button: the tool bar already fills the preview's width.
     auto* find = new QToolButton(this);
     find->setObjectName("BtnSearch");
-    find->setText(QStringLiteral("Rechercher"));
+    find->setIcon(PreviewSearch::icon());
     find->setToolTip(QStringLiteral("Rechercher un texte dans toutes les pages (Ctrl+F)"));
     auto* shortcut = new QShortcut(QKeySequence::Find, this);
     auto open = [this] { common::runGuarded([this] { m_search->openSearch(); }); };
     connect(shortcut, &QShortcut::activated, this, open);
     connect(find, &QToolButton::clicked, this, open);
-    bar->addSpacing(16);
+    bar->addSpacing(8);
     bar->addWidget(find);
-    bar->addWidget(m_search);
 
     connect(m_search, &PreviewSearch::hitChosen, this,
             [this](int page, int item) { common::runGuarded([=, this] { showHit(page, item); }); });

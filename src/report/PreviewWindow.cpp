@@ -153,6 +153,7 @@ void PreviewWindow::buildUi()
     body->addWidget(m_scroll, 1);
     auto* root = new QVBoxLayout(this);
     root->addLayout(bar);
+    root->addWidget(m_search);
     root->addLayout(body, 1);
     const QString status = m_engine.settings().preview.status;
     if (!status.isEmpty()) {

@@ -327,10 +327,14 @@ private slots:
     // not the preview.
     void searchBarInThePreview()
     {
+        ReportSettings settings = fixture::settings();
+        settings.preview.formWidth = 900;  // the preview's width
+        m_engine->setSettings(settings);
         PreviewWindow w(*m_engine);
         w.show();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.width(), 900);
         auto* bar = w.findChild<PreviewSearch*>();
         auto* field = w.findChild<QLineEdit*>("SearchField");
         auto* count = w.findChild<QLabel*>("SearchCount");
@@ -342,6 +346,7 @@ private slots:
         QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
         QVERIFY(bar->isVisible());
         QVERIFY(field->hasFocus());
+        QCOMPARE(w.width(), 900);  // the bar is a row of its own
         QTest::keyClicks(field, "NANTES");
         QTRY_COMPARE(count->text(), QString("1 / 17"));
         const ReportSearch& search = bar->search();
