@@ -27,6 +27,7 @@
 #include "report/PageModel.h"
 #include "report/PreviewWindow.h"
 #include "report/ReportEngine.h"
+#include "report/PreviewSearch.h"
 #include "report/ReportSearch.h"
 #include "DbFixtures.h"
 
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -321,6 +323,34 @@ int runOne(const QString& what, qint64 n)
             each += QStringLiteral(" \"%1\" %2 ms (%3 hits)").arg(text.left(i)).arg(ms(w), 0, 'f', 0).arg(finder.hits().size());
         }
         std::printf("search %lld typed a letter at a time:%s\n", n, qPrintable(each));
+        // In the preview window, typed into its search field once the pages
+        // are counted: until every page is searched, and the longest the
+        // event loop waited meanwhile.
+        {
+            PreviewReport shownReport(s, n);
+            report::PreviewWindow window(shownReport.engine);
+            window.show();
+            while (!shownReport.engine.pages().isComplete())
+                QApplication::processEvents();
+            auto* bar = window.findChild<report::PreviewSearch*>();
+            bar->openSearch();
+            QElapsedTimer w;
+            w.start();
+            window.findChild<QLineEdit*>(QStringLiteral("SearchField"))->setText(text);
+            double stall = 0;
+            double firstHit = -1;
+            while (!bar->search().isComplete()) {
+                QElapsedTimer e;
+                e.start();
+                QApplication::processEvents();
+                stall = std::max(stall, ms(e));
+                if (firstHit < 0 && bar->search().current() >= 0)
+                    firstHit = ms(w);
+            }
+            std::printf("search %lld in the window: %.1f ms, first hit shown after %.1f ms, longest wait of the "
+                        "event loop %.1f ms, %d hits\n",
+                        n, ms(w), firstHit, stall, int(bar->search().hits().size()));
+        }
         // Other texts afterwards: the pages that cannot hold them (a pair of
         // letters they lack) are not laid out again.
         QString others;
