@@ -10,6 +10,10 @@
 //  - the spreadsheet export of the same table (.xlsx and CSV, the rows read
 //    as they are written), and a plain loop that runs the same query and
 //    writes the same cells with libxlsxwriter alone;
+//  - the preview's search through every page of a report of 420,000 rows
+//    (10,000 pages): with the rows already read by the page count, from a
+//    fresh window whose rows are read as the search goes, typed a letter
+//    at a time, and other texts searched afterwards;
 //  - opening the layout of an 8-column report with 40 and with 20,000
 //    dictionary entries in all.
 // The databases are made once in /var/tmp/tabulon-bench-large and kept.
@@ -26,6 +30,8 @@
 #include "report/PageModel.h"
 #include "report/PreviewWindow.h"
 #include "report/ReportEngine.h"
+#include "report/PreviewSearch.h"
+#include "report/ReportSearch.h"
 #include "DbFixtures.h"
 
 #include <QApplication>
@@ -33,6 +39,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -155,6 +162,21 @@ Session connect(const QString& name)
     s.dataRep->MSConnection->open();
     return s;
 }
+
+// The preview's report over the layout's query, its rows read as the pages
+// need them and kept packed; `n` rows when the count is known beforehand.
+struct PreviewReport {
+    layout::CompactRowSource rows;
+    report::ReportEngine engine;
+    PreviewReport(Session& s, qint64 n) : rows(s.form->Query)
+    {
+        if (n >= 0)
+            rows.setRowCount(n);
+        engine.setSettings(s.form->GridPrint->settings);
+        engine.setColumns(s.form->GridPrint->reportColumns());
+        engine.setRows(&rows);
+    }
+};
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
@@ -282,12 +304,8 @@ int runOne(const QString& what, qint64 n)
         const double rssBefore = peakRssMb();
         t.start();
         openStreaming(s);
-        layout::CompactRowSource rows(s.form->Query);
-        rows.setRowCount(n);
-        report::ReportEngine engine;
-        engine.setSettings(s.form->GridPrint->settings);
-        engine.setColumns(s.form->GridPrint->reportColumns());
-        engine.setRows(&rows);
+        PreviewReport shown(s, n);
+        report::ReportEngine& engine = shown.engine;
         engine.page(0);
         const double first = ms(t);
         // The preview window counts the pages from the event loop, its
@@ -305,19 +323,94 @@ int runOne(const QString& what, qint64 n)
         }
         const double windowCount = ms(w);
         // The engine's own pagination, the rows read and kept the same way.
-        layout::CompactRowSource fresh(s.form->Query);
-        report::ReportEngine bare;
-        bare.setSettings(s.form->GridPrint->settings);
-        bare.setColumns(s.form->GridPrint->reportColumns());
-        bare.setRows(&fresh);
+        PreviewReport bare(s, -1);
         QElapsedTimer c;
         c.start();
-        const int pages = bare.pageCount();
+        const int pages = bare.engine.pageCount();
         const double count = ms(c);
         std::printf("preview %lld first_page_ms %.1f (incl. count pass) window_count_ms %.1f engine_count_ms %.1f "
                     "max_stall_ms %.1f pages %d bytes_per_row %.0f rss_mb %.1f (before %.1f)\n",
-                    n, first, windowCount, count, stall, pages, double(rows.bytesHeld()) / n, peakRssMb(),
+                    n, first, windowCount, count, stall, pages, double(shown.rows.bytesHeld()) / n, peakRssMb(),
                     rssBefore);
+    } else if (what == QLatin1String("search")) {
+        // A text found in one row out of 997 ("Client 12" also finds
+        // "Client 120" to "Client 129"), as typed in the preview.
+        Session s = connect(name);
+        openLayout(s, false);
+        s.form->GridPrint->streamRows = true;
+        layout::copyLayoutToGridPrint(*s.form);
+        auto search = [&](bool counted) {
+            PreviewReport preview(s, n);
+            report::ReportEngine& engine = preview.engine;
+            if (counted)
+                engine.pageCount();
+            const double cpu0 = cpuMs();
+            QElapsedTimer w;
+            w.start();
+            report::ReportSearch finder(engine);
+            finder.start(QStringLiteral("client 12"));
+            finder.searchAll();
+            std::printf("search %lld %s search_ms %.1f cpu_ms %.1f hits %d pages %d rss_mb %.1f\n", n,
+                        counted ? "counted" : "fresh", ms(w), cpuMs() - cpu0, int(finder.hits().size()),
+                        finder.searchedPages(), peakRssMb());
+        };
+        search(true);
+        search(false);
+        // Typed a letter at a time, each search run to its end before the
+        // next letter: after the first letter only the pages with hits are
+        // searched again.
+        PreviewReport typed(s, n);
+        typed.engine.pageCount();
+        report::ReportSearch finder(typed.engine);
+        const QString text = QStringLiteral("client 12");
+        QString each;
+        for (int i = 1; i <= text.size(); ++i) {
+            QElapsedTimer w;
+            w.start();
+            finder.start(text.left(i));
+            finder.searchAll();
+            each += QStringLiteral(" \"%1\" %2 ms (%3 hits)").arg(text.left(i)).arg(ms(w), 0, 'f', 0).arg(finder.hits().size());
+        }
+        std::printf("search %lld typed a letter at a time:%s\n", n, qPrintable(each));
+        // In the preview window, typed into its search field once the pages
+        // are counted: until every page is searched, and the longest the
+        // event loop waited meanwhile.
+        {
+            PreviewReport shownReport(s, n);
+            report::PreviewWindow window(shownReport.engine);
+            window.show();
+            while (!shownReport.engine.pages().isComplete())
+                QApplication::processEvents();
+            auto* bar = window.findChild<report::PreviewSearch*>();
+            bar->openSearch();
+            QElapsedTimer w;
+            w.start();
+            window.findChild<QLineEdit*>(QStringLiteral("SearchField"))->setText(text);
+            double stall = 0;
+            double firstHit = -1;
+            while (!bar->search().isComplete()) {
+                QElapsedTimer e;
+                e.start();
+                QApplication::processEvents();
+                stall = std::max(stall, ms(e));
+                if (firstHit < 0 && bar->search().current() >= 0)
+                    firstHit = ms(w);
+            }
+            std::printf("search %lld in the window: %.1f ms, first hit shown after %.1f ms, longest wait of the "
+                        "event loop %.1f ms, %d hits\n",
+                        n, ms(w), firstHit, stall, int(bar->search().hits().size()));
+        }
+        // Other texts afterwards: the pages that cannot hold them (a pair of
+        // letters they lack) are not laid out again.
+        QString others;
+        for (const QString& other : {QStringLiteral("élodie"), QStringLiteral("commande 4199"), QStringLiteral("lille")}) {
+            QElapsedTimer w;
+            w.start();
+            finder.start(other);
+            finder.searchAll();
+            others += QStringLiteral(" \"%1\" %2 ms (%3 hits)").arg(other).arg(ms(w), 0, 'f', 0).arg(finder.hits().size());
+        }
+        std::printf("search %lld then other texts:%s\n", n, qPrintable(others));
     } else if (what == QLatin1String("pdf")) {
         Session s = connect(name);
         const double cpu0 = cpuMs();
@@ -373,6 +466,7 @@ int main(int argc, char** argv)
     for (qint64 n : {50000, 200000, 1000000})
         for (const char* what : {"layout", "preview", "pdf", "plain", "xlsx", "plainxlsx", "csv"})
             runs.append({QString::fromLatin1(what), n});
+    runs.append({QStringLiteral("search"), 420000});
     runs.append({QStringLiteral("dict"), 40});
     runs.append({QStringLiteral("dict"), 20000});
     for (const auto& [what, n] : runs) {

@@ -14,11 +14,17 @@
 //                                figures: the engine shrinks them or prints
 //                                "###" (check its PDF with inkcheck.py), the
 //                                plain loop lets the painter clip them
+//   bench_report search N text   a search for `text` through every page of
+//                                N rows (610,000 rows: 10,000 pages),
+//                                beside the page count alone and every page
+//                                laid out with its items
 #include "common/FormatSettings.h"
 #include "common/NumberPicture.h"
 #include "report/Page.h"
 #include "report/PagePainter.h"
+#include "report/PageModel.h"
 #include "report/ReportEngine.h"
+#include "report/ReportSearch.h"
 #include "report/RowSource.h"
 
 #include <QApplication>
@@ -258,6 +264,46 @@ int runFirst(qint64 n)
     return 0;
 }
 
+// The search of the preview through every page, and for comparison the
+// page count alone (what the preview finds in the background) and every
+// page laid out with its items but not searched.
+int runSearch(qint64 n, const QString& text)
+{
+    GeneratedRows rows(n);
+    auto engine = [&] {
+        auto e = std::make_unique<ReportEngine>();
+        e->setSettings(settings(n));
+        e->setColumns(columns());
+        e->setRows(&rows);
+        return e;
+    };
+    QElapsedTimer t;
+    double cpu0 = 0;
+    auto begin = [&] {
+        t.start();
+        cpu0 = cpuMs();
+    };
+    auto e1 = engine();
+    begin();
+    const int pages = e1->pageCount();
+    std::printf("page count alone: %lld ms (cpu %.0f ms), %d pages\n", t.elapsed(), cpuMs() - cpu0, pages);
+    auto e2 = engine();
+    begin();
+    Page page;
+    qint64 items = 0;
+    for (int i = 0; e2->pages().layOut(i, page); ++i)
+        items += page.items.size();
+    std::printf("every page laid out: %lld ms (cpu %.0f ms), %lld items\n", t.elapsed(), cpuMs() - cpu0, items);
+    auto e3 = engine();
+    begin();
+    ReportSearch search(*e3);
+    search.start(text);
+    search.searchAll();
+    std::printf("search \"%s\": %lld ms (cpu %.0f ms), %d hits on %d pages, peak %.1f MB\n", qPrintable(text),
+                t.elapsed(), cpuMs() - cpu0, int(search.hits().size()), search.searchedPages(), peakKb() / 1024.0);
+    return 0;
+}
+
 struct Figures {
     double ms = 0;
     double cpuMs = 0;
@@ -325,6 +371,8 @@ int main(int argc, char** argv)
         return runEngine(args[1].toLongLong(), args[2]);
     if (args.size() >= 3 && args[0] == "plain")
         return runPlain(args[1].toLongLong(), args[2]);
+    if (args.size() >= 3 && args[0] == "search")
+        return runSearch(args[1].toLongLong(), args[2]);
     if (args.size() >= 2 && args[0] == "first")
         return runFirst(args[1].toLongLong());
     return runAll();

@@ -1,7 +1,9 @@
 #include "common/FormatSettings.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <cmath>
 
 namespace common {
@@ -58,6 +60,38 @@ QString formatCurrency(double value, const FormatSettings& fs)
     // A value that rounds to zero is not negative.
     const bool negative = value < 0 && digits.contains(QRegularExpression(QStringLiteral("[1-9]")));
     return negative ? u'-' + out : out;
+}
+
+QString formatDate(const QDate& date, const QString& format)
+{
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return date.toString(format);
+    QVarLengthArray<QChar, 16> out;
+    auto put = [&](int value, int width) {  // zero-padded to `width` digits
+        int div = 1;
+        for (int k = 1; k < width; ++k)
+            div *= 10;
+        for (; div > 0; div /= 10)
+            out.append(QChar(u'0' + value / div % 10));
+    };
+    for (int i = 0; i < format.size();) {
+        const QChar c = format[i];
+        int run = 1;
+        while (i + run < format.size() && format[i + run] == c)
+            ++run;
+        if (c == u'd' && run == 2)
+            put(date.day(), 2);
+        else if (c == u'M' && run == 2)
+            put(date.month(), 2);
+        else if (c == u'y' && run == 4)
+            put(date.year(), 4);
+        else if (c.isLetter() || c == u'\'')
+            return date.toString(format);  // names, short forms, quoted text: Qt's own
+        else
+            out.append(format.constData() + i, run);
+        i += run;
+    }
+    return QString(out.constData(), out.size());
 }
 
 } // namespace common

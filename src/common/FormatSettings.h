@@ -2,6 +2,8 @@
 #include <QChar>
 #include <QString>
 
+class QDate;
+
 namespace common {
 
 // The process's locale format settings, read once from the user's locale
@@ -26,5 +28,10 @@ FormatSettings systemFormatSettings();
 // A value in the locale's currency format: grouped thousands, the currency
 // decimals, the currency string placed as currencyFormat says.
 QString formatCurrency(double value, const FormatSettings& fs = formatSettings());
+
+// QDate::toString(format), written directly for the formats made of "dd",
+// "MM", "yyyy" and separators ("dd/MM/yyyy"), which a report prints for
+// every date cell; any other format goes to QDate::toString.
+QString formatDate(const QDate& date, const QString& format);
 
 } // namespace common

@@ -1,5 +1,9 @@
 #include "common/NumberPicture.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace common {
@@ -10,10 +14,10 @@ bool isPlaceholder(QChar c) { return c == u'#' || c == u'0'; }
 
 // The thousands gap of an integer picture: the literal between the last two
 // groups of placeholders, when that group is three wide ("### ##0" -> ' ').
-QChar groupingLiteral(const QString& intPic)
+QChar groupingLiteral(QStringView intPic)
 {
     const int last = [&] {
-        for (int i = intPic.size() - 1; i >= 0; --i)
+        for (int i = int(intPic.size()) - 1; i >= 0; --i)
             if (isPlaceholder(intPic[i]))
                 return i;
         return -1;
@@ -36,55 +40,105 @@ QString generalFormat(double value, const FormatSettings& fs)
     return s;
 }
 
-bool hasPlaceholder(const QString& picture)
+// What formatting needs of a picture, worked out once per picture: a
+// report formats every cell of a column with the same one.
+struct Picture {
+    QString text;
+    bool anyPlaceholder = false;
+    QString intPic;        // before the first "."
+    QString fracPic;       // after it
+    int decimals = 0;      // placeholders after the "."
+    int placeholders = 0;  // integer placeholders
+    int forced = 0;        // integer digits always printed (from the first "0" on)
+    int firstPh = -1;      // first and last integer placeholder in intPic
+    int lastPh = -1;
+    QChar gap;             // thousands gap, or null
+};
+
+Picture parse(const QString& text)
 {
-    for (QChar c : picture)
-        if (isPlaceholder(c))
-            return true;
-    return false;
+    Picture p;
+    p.text = text;
+    for (QChar c : text)
+        p.anyPlaceholder = p.anyPlaceholder || isPlaceholder(c);
+    const int dot = int(text.indexOf(u'.'));
+    p.intPic = dot < 0 ? text : text.left(dot);
+    p.fracPic = dot < 0 ? QString() : text.mid(dot + 1);
+    for (QChar c : p.fracPic)
+        p.decimals += isPlaceholder(c) ? 1 : 0;
+    for (int i = 0; i < p.intPic.size(); ++i) {
+        const QChar c = p.intPic[i];
+        if (!isPlaceholder(c))
+            continue;
+        ++p.placeholders;
+        if (c == u'0' || p.forced > 0)
+            ++p.forced;
+        if (p.firstPh < 0)
+            p.firstPh = i;
+        p.lastPh = i;
+    }
+    p.gap = groupingLiteral(p.intPic);
+    return p;
 }
 
-// Decimals the picture prints: its placeholders after the first ".".
-int decimalsOf(const QString& picture)
+// The pictures in use lately, most recent first; a handful covers a report.
+const Picture& picture(const QString& text)
 {
-    const int dot = picture.indexOf(u'.');
-    int decimals = 0;
-    for (int i = dot < 0 ? picture.size() : dot + 1; i < picture.size(); ++i)
-        decimals += isPlaceholder(picture[i]) ? 1 : 0;
-    return decimals;
+    thread_local std::array<Picture, 8> cache;
+    thread_local int used = 0;
+    for (int i = 0; i < used; ++i) {
+        if (cache[i].text == text) {
+            if (i > 0)
+                std::swap(cache[i], cache[i - 1]);  // found sooner next time
+            return cache[i > 0 ? i - 1 : 0];
+        }
+    }
+    if (used < int(cache.size()))
+        ++used;
+    cache[used - 1] = parse(text);
+    return cache[used - 1];
 }
+
+using Chars = QVarLengthArray<QChar, 48>;
 
 } // namespace
 
-QChar pictureGroupSeparator(const QString& picture)
+QChar pictureGroupSeparator(const QString& pictureText)
 {
-    const int dot = picture.indexOf(u'.');
-    return groupingLiteral(dot < 0 ? picture : picture.left(dot));
+    return picture(pictureText).gap;
 }
 
-double picturedValue(double value, const QString& picture)
+double picturedValue(double value, const QString& pictureText)
 {
-    if (!std::isfinite(value) || !hasPlaceholder(picture))
+    const Picture& p = picture(pictureText);
+    if (!std::isfinite(value) || !p.anyPlaceholder)
         return value;
-    const double rounded = QString::number(std::fabs(value), 'f', decimalsOf(picture)).toDouble();
+    const double rounded = QString::number(std::fabs(value), 'f', p.decimals).toDouble();
     return value < 0 && rounded != 0.0 ? -rounded : rounded;
 }
 
-QString formatPicture(double value, const QString& picture, const FormatSettings& fs)
+QString formatPicture(double value, const QString& pictureText, const FormatSettings& fs)
 {
     if (!std::isfinite(value))
         return generalFormat(value, fs);
-    if (!hasPlaceholder(picture))
+    const Picture& p = picture(pictureText);
+    if (!p.anyPlaceholder)
         return generalFormat(value, fs);
 
-    const int dot = picture.indexOf(u'.');
-    const QString intPic = dot < 0 ? picture : picture.left(dot);
-    const QString fracPic = dot < 0 ? QString() : picture.mid(dot + 1);
-    const int decimals = decimalsOf(picture);
-
-    const QString digits = QString::number(std::fabs(value), 'f', decimals);
-    const QString intDigits = digits.section(u'.', 0, 0);
-    QString fracDigits = decimals > 0 ? digits.section(u'.', 1, 1) : QString();
+    // A whole number, most of a report's figures, is written without the
+    // general conversion of a double; it needs no rounding.
+    const double magnitude = std::fabs(value);
+    QString digits;
+    if (magnitude < 1e15 && magnitude == std::trunc(magnitude)) {
+        digits = QString::number(qint64(magnitude));
+        if (p.decimals > 0)
+            digits += u'.' + QString(p.decimals, u'0');
+    } else {
+        digits = QString::number(magnitude, 'f', p.decimals);
+    }
+    const int point = p.decimals > 0 ? int(digits.indexOf(u'.')) : -1;
+    const QStringView intDigits = point < 0 ? QStringView(digits) : QStringView(digits).left(point);
+    const QStringView fracDigits = point < 0 ? QStringView() : QStringView(digits).mid(point + 1);
     bool nonZero = false;
     for (QChar c : digits)
         nonZero = nonZero || (c >= u'1' && c <= u'9');
@@ -92,93 +146,86 @@ QString formatPicture(double value, const QString& picture, const FormatSettings
 
     // Integer digits to print: the significant ones, padded with zeros up to
     // the number of placeholders from the first "0" to the right end.
-    QString sig = intDigits;
-    while (!sig.isEmpty() && sig.front() == u'0')
-        sig.remove(0, 1);
-    int placeholders = 0;
-    int forced = 0;
-    for (QChar c : intPic) {
-        if (isPlaceholder(c)) {
-            ++placeholders;
-            if (c == u'0' || forced > 0)
-                ++forced;
-        }
-    }
-    while (sig.size() < forced)
-        sig.prepend(u'0');
+    QStringView significant = intDigits;
+    while (!significant.isEmpty() && significant.front() == u'0')
+        significant = significant.mid(1);
+    Chars sig;
+    for (int i = int(significant.size()); i < p.forced; ++i)
+        sig.append(u'0');
+    sig.append(significant.data(), significant.size());
 
     // Literals before the first and after the last placeholder always print.
-    int firstPh = -1, lastPh = -1;
-    for (int i = 0; i < intPic.size(); ++i) {
-        if (isPlaceholder(intPic[i])) {
-            if (firstPh < 0)
-                firstPh = i;
-            lastPh = i;
-        }
-    }
-    QString prefix = firstPh < 0 ? intPic : intPic.left(firstPh);
-    QString suffix = lastPh < 0 ? QString() : intPic.mid(lastPh + 1);
+    const QStringView intPic(p.intPic);
+    const QStringView prefix = p.firstPh < 0 ? intPic : intPic.left(p.firstPh);
+    const QStringView suffix = p.lastPh < 0 ? QStringView() : intPic.mid(p.lastPh + 1);
 
-    QString intText;
-    if (sig.size() > placeholders) {
-        const QChar gap = groupingLiteral(intPic);
-        if (!gap.isNull()) {
-            intText = sig;
-            for (int i = intText.size() - 3; i > 0; i -= 3)
-                intText.insert(i, gap);
+    Chars intText;
+    if (sig.size() > p.placeholders) {
+        if (!p.gap.isNull()) {
+            for (int i = 0; i < sig.size(); ++i) {
+                if (i > 0 && (sig.size() - i) % 3 == 0)
+                    intText.append(p.gap);
+                intText.append(sig[i]);
+            }
         } else {
             // The extra digits stand where the first placeholder is; with no
             // integer placeholder at all (".00") they all stand before the
             // decimal separator.
-            const QString extra = sig.left(sig.size() - placeholders);
-            sig = sig.mid(extra.size());
-            int d = 0;
-            intText = extra;
-            for (int i = firstPh; firstPh >= 0 && i <= lastPh; ++i)
-                intText += isPlaceholder(intPic[i]) ? sig[d++] : intPic[i];
+            const int extra = int(sig.size()) - p.placeholders;
+            intText.append(sig.data(), extra);
+            int d = extra;
+            for (int i = p.firstPh; p.firstPh >= 0 && i <= p.lastPh; ++i)
+                intText.append(isPlaceholder(intPic[i]) ? sig[d++] : intPic[i]);
         }
-    } else if (firstPh >= 0) {
+    } else if (p.firstPh >= 0) {
         // Fill from the right; a gap prints only when a digit stands left of it.
-        int remaining = sig.size();
-        QString out;
-        for (int i = lastPh; i >= firstPh; --i) {
+        int remaining = int(sig.size());
+        for (int i = p.lastPh; i >= p.firstPh; --i) {
             if (isPlaceholder(intPic[i])) {
                 if (remaining > 0)
-                    out.prepend(sig[--remaining]);
+                    intText.append(sig[--remaining]);
             } else if (remaining > 0) {
-                out.prepend(intPic[i]);
+                intText.append(intPic[i]);
             }
         }
-        intText = out;
+        std::reverse(intText.begin(), intText.end());
     }
 
     // Fraction: "0" always, "#" only up to the last significant decimal.
-    QString fracText;
-    if (decimals > 0) {
+    Chars fracText;
+    if (p.decimals > 0) {
         int lastSignificant = -1;
         for (int i = 0; i < fracDigits.size(); ++i)
             if (fracDigits[i] != u'0')
                 lastSignificant = i;
         int d = 0;
         bool anyDigit = false;
-        for (QChar c : fracPic) {
+        for (QChar c : p.fracPic) {
             if (isPlaceholder(c)) {
                 if (c == u'0' || d <= lastSignificant) {
-                    fracText += fracDigits[d];
+                    fracText.append(fracDigits[d]);
                     anyDigit = true;
                 }
                 ++d;
             } else {
-                fracText += c;
+                fracText.append(c);
             }
         }
         if (anyDigit)
-            fracText.prepend(fs.decimalSeparator);
+            fracText.insert(fracText.begin(), fs.decimalSeparator);
     } else {
-        fracText = fracPic; // literals after a point with no placeholder
+        fracText.append(p.fracPic.constData(), p.fracPic.size());  // literals after a point with no placeholder
     }
 
-    return prefix + (negative ? QStringLiteral("-") : QString()) + intText + suffix + fracText;
+    QString out;
+    out.reserve(prefix.size() + 1 + intText.size() + suffix.size() + fracText.size());
+    out.append(prefix);
+    if (negative)
+        out.append(u'-');
+    out.append(intText.constData(), intText.size());
+    out.append(suffix);
+    out.append(fracText.constData(), fracText.size());
+    return out;
 }
 
 } // namespace common

@@ -102,11 +102,13 @@ QString Field::textOf(const QVariant& v) const
         const QDateTime dt = v.toDateTime();
         if (!dt.isValid())
             return v.toString();
-        const QString date = dt.date().toString(common::formatSettings().shortDateFormat);
+        const QString date = common::formatDate(dt.date(), common::formatSettings().shortDateFormat);
         return dt.time() == QTime(0, 0) ? date : date + u' ' + dt.time().toString(QStringLiteral("hh:mm:ss"));
     }
-    case FieldType::Date:
-        return v.toDate().isValid() ? v.toDate().toString(common::formatSettings().shortDateFormat) : v.toString();
+    case FieldType::Date: {
+        const QDate date = v.toDate();
+        return date.isValid() ? common::formatDate(date, common::formatSettings().shortDateFormat) : v.toString();
+    }
     default:
         return v.toString();
     }

@@ -3,6 +3,8 @@
 #include "report/Page.h"
 #include "report/ReportLayouter.h"
 
+#include <atomic>
+
 namespace report {
 
 namespace {
@@ -11,6 +13,8 @@ constexpr int kCachedPages = 8;
 
 PageModel::PageModel(std::shared_ptr<const ReportLayouter> layouter) : m_layouter(std::move(layouter))
 {
+    static std::atomic<quint64> made{0};
+    m_id = ++made;
     auto first = std::make_shared<LayoutCursor>(m_layouter->start());
     if (ReportLayouter::isLast(*first) && !m_layouter->hasPages())
         m_complete = true;  // no rows and nothing to print when empty
@@ -64,14 +68,7 @@ std::shared_ptr<const Page> PageModel::page(int index)
     if (auto it = m_cache.find(index); it != m_cache.end())
         return it->second;
     auto page = std::make_shared<Page>();
-    LayoutCursor cursor = *m_starts[index];
-    m_layouter->layoutPage(cursor, page.get());
-    if (index + 1 == m_starts.size() && !m_complete) {
-        if (ReportLayouter::isLast(cursor))
-            m_complete = true;
-        else
-            m_starts.push_back(std::make_shared<LayoutCursor>(std::move(cursor)));
-    }
+    layOut(index, *page);
     m_cache[index] = page;
     m_cacheOrder.removeOne(index);
     m_cacheOrder.push_back(index);
@@ -80,6 +77,22 @@ std::shared_ptr<const Page> PageModel::page(int index)
         m_cacheOrder.pop_front();
     }
     return page;
+}
+
+bool PageModel::layOut(int index, Page& out)
+{
+    if (index < 0 || !extendTo(index))
+        return false;
+    LayoutCursor cursor = *m_starts[index];
+    m_layouter->layoutPage(cursor, &out);
+    // The last known page, laid out whole, tells where the next one starts.
+    if (index + 1 == m_starts.size() && !m_complete) {
+        if (ReportLayouter::isLast(cursor))
+            m_complete = true;
+        else
+            m_starts.push_back(std::make_shared<LayoutCursor>(std::move(cursor)));
+    }
+    return true;
 }
 
 } // namespace report

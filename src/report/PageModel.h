@@ -1,5 +1,6 @@
 #pragma once
 #include <QVector>
+#include <QtGlobal>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,9 @@ public:
     explicit PageModel(std::shared_ptr<const ReportLayouter> layouter);
     ~PageModel();
 
+    // Tells this page collection from any other, one made later at the same
+    // address included: what is learnt of its pages holds only for it.
+    quint64 id() const { return m_id; }
     // Number of pages; lays out whatever is not yet known.
     int pageCount();
     // Number of pages known so far, and whether that is all of them.
@@ -28,10 +32,15 @@ public:
     bool paginate(int pages);
     // Page `index` (0-based); nullptr when the report has fewer pages.
     std::shared_ptr<const Page> page(int index);
+    // Lays page `index` out into `out` without keeping it, so that a pass
+    // over every page (a search) leaves the recently shown pages cached; the
+    // pages before it are counted first if need be. False past the last page.
+    bool layOut(int index, Page& out);
 
 private:
     bool extendTo(int index);
     std::shared_ptr<const ReportLayouter> m_layouter;
+    quint64 m_id;
     QVector<std::shared_ptr<LayoutCursor>> m_starts;  // start of each known page
     bool m_complete = false;
     // Recently laid out pages, by index; bounded.

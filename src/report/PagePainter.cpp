@@ -93,4 +93,23 @@ void PagePainter::paint(QPainter& painter, const Page& page, bool paper)
     painter.restore();
 }
 
+void PagePainter::paintHighlights(QPainter& painter, const Page& page, const QVector<int>& items, int currentItem)
+{
+    if (items.isEmpty())
+        return;
+    const double s = pixelsPerMm(painter);
+    const QColor hit(255, 200, 0, 90);
+    const QColor current(255, 110, 0, 150);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    for (const int i : items) {
+        if (i < 0 || i >= page.items.size())
+            continue;
+        const QRectF& r = page.items[i].rect;
+        painter.setBrush(i == currentItem ? current : hit);
+        painter.drawRect(QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s));
+    }
+    painter.restore();
+}
+
 } // namespace report

@@ -1,4 +1,5 @@
 #pragma once
+#include <QVector>
 
 class QPainter;
 
@@ -14,6 +15,11 @@ class PagePainter {
 public:
     // Paints the sheet white first when `paper` is set (screen use).
     static void paint(QPainter& painter, const Page& page, bool paper = false);
+    // Lays a translucent mark over the boxes of the page's items `items`
+    // (search hits), a stronger one over `currentItem`, in the same
+    // coordinates as paint().
+    static void paintHighlights(QPainter& painter, const Page& page, const QVector<int>& items,
+                                int currentItem = -1);
     // Device pixels per millimetre of the painter's device.
     static double pixelsPerMm(const QPainter& painter);
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <QVector>
 #include <QWidget>
 #include <memory>
 
@@ -13,8 +14,14 @@ class PageView : public QWidget {
 public:
     explicit PageView(QWidget* parent = nullptr);
 
+    // A new page shows no highlights until it is given its own.
     void setPage(std::shared_ptr<const Page> page);
     const Page* page() const { return m_page.get(); }
+    // Items of the page marked as search hits, `currentItem` more strongly.
+    void setHighlights(QVector<int> items, int currentItem = -1);
+    const QVector<int>& highlights() const { return m_highlights; }
+    // A box of the page in millimetres as the widget shows it, in pixels.
+    QRectF mapFromPage(const QRectF& mm) const;
     void setZoom(double zoom);
     double zoom() const { return m_zoom; }
     // Size of the sheet in pixels at zoom 1.0.
@@ -27,8 +34,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Left edge of the sheet in the widget, px: centred when there is room.
+    double sheetLeft() const;
+
     std::shared_ptr<const Page> m_page;
     double m_zoom = 1.0;
+    QVector<int> m_highlights;
+    int m_currentHighlight = -1;
 };
 
 } // namespace report

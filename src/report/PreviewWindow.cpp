@@ -9,6 +9,7 @@
 #include "report/PageModel.h"
 #include "report/PagePainter.h"
 #include "report/PageView.h"
+#include "report/PreviewSearch.h"
 #include "report/ReportEngine.h"
 #include "report/SpreadsheetExport.h"
 
@@ -27,6 +28,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
+#include <QComboBox>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace report {
@@ -101,12 +104,17 @@ void PreviewWindow::buildUi()
     m_caption = new QLabel(this);
     m_caption->setObjectName("PageCaption");
 
-    auto* fitWidth = button(this, QStringLiteral("Ajuster à la largeur"), "BtnFitWidth");
-    auto* fitPage = button(this, QStringLiteral("Page entière"), "BtnFitPage");
-    auto* actual = button(this, QStringLiteral("100 %"), "BtnActualSize");
-    connect(fitWidth, &QToolButton::clicked, this, [this] { common::runGuarded([this] { setZoom(Zoom::FitWidth); }); });
-    connect(fitPage, &QToolButton::clicked, this, [this] { common::runGuarded([this] { setZoom(Zoom::FitPage); }); });
-    connect(actual, &QToolButton::clicked, this, [this] { common::runGuarded([this] { setZoom(Zoom::Actual); }); });
+    // The three zooms in one list: as three buttons they took the room the
+    // export and search buttons need within the preview's 900 pixels.
+    m_zoomBox = new QComboBox(this);
+    m_zoomBox->setObjectName("ZoomChoice");
+    m_zoomBox->setToolTip(QStringLiteral("Zoom de la page affichée"));
+    m_zoomBox->addItem(QStringLiteral("Ajuster à la largeur"), int(Zoom::FitWidth));
+    m_zoomBox->addItem(QStringLiteral("Page entière"), int(Zoom::FitPage));
+    m_zoomBox->addItem(QStringLiteral("100 %"), int(Zoom::Actual));
+    connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
+        common::runGuarded([this, index] { setZoom(Zoom(m_zoomBox->itemData(index).toInt())); });
+    });
 
     auto* print = button(this, QStringLiteral("Imprimer"), "BtnPrint");
     auto* pdf = button(this, QStringLiteral("Exporter en PDF"), "BtnExportPdf");
@@ -120,8 +128,8 @@ void PreviewWindow::buildUi()
     for (QWidget* w : std::initializer_list<QWidget*>{first, prev, m_pageBox, m_caption, next, last})
         bar->addWidget(w);
     bar->addSpacing(16);
-    for (QWidget* w : {fitWidth, fitPage, actual})
-        bar->addWidget(w);
+    bar->addWidget(m_zoomBox);
+    buildSearch(bar);
     bar->addStretch(1);
     for (QWidget* w : {print, pdf, sheet, close})
         bar->addWidget(w);
@@ -142,6 +150,7 @@ void PreviewWindow::buildUi()
             [this] { common::runGuarded([this] { renderVisibleThumbnails(); }); });
 
     m_view = new PageView;
+    m_view->setObjectName("PageView");
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName("PageArea");
     m_scroll->setWidget(m_view);
@@ -153,6 +162,7 @@ void PreviewWindow::buildUi()
     body->addWidget(m_scroll, 1);
     auto* root = new QVBoxLayout(this);
     root->addLayout(bar);
+    root->addWidget(m_search);
     root->addLayout(body, 1);
     const QString status = m_engine.settings().preview.status;
     if (!status.isEmpty()) {
@@ -201,6 +211,7 @@ void PreviewWindow::showPage(int index)
     }
     m_current = page ? std::max(0, index) : 0;
     m_view->setPage(page);
+    showHighlights();
     setZoom(m_zoom);
     syncThumbnails();
     {
@@ -213,6 +224,10 @@ void PreviewWindow::showPage(int index)
 void PreviewWindow::setZoom(Zoom zoom)
 {
     m_zoom = zoom;
+    {
+        const QSignalBlocker quiet(m_zoomBox);
+        m_zoomBox->setCurrentIndex(m_zoomBox->findData(int(zoom)));
+    }
     const QSizeF sheet = m_view->sheetSize();
     const QSize room = m_scroll->viewport()->size() - QSize(2 * PageView::kMargin, 2 * PageView::kMargin);
     double factor = 1.0;
@@ -271,6 +286,7 @@ void PreviewWindow::syncThumbnails()
         auto* item = new QListWidgetItem(QIcon(blank), QString::number(m_thumbs->count() + 1));
         item->setData(Qt::UserRole, false);  // not painted yet
         m_thumbs->addItem(item);
+        markThumbnail(m_thumbs->count() - 1);
     }
     renderVisibleThumbnails();
 }
@@ -301,19 +317,28 @@ void PreviewWindow::renderVisibleThumbnails()
         auto page = m_engine.pages().page(i);
         if (!page)
             continue;
-        QImage image(m_thumbs->iconSize(), QImage::Format_RGB32);
+        // Painted at the screen's resolution: on a screen of 2 device pixels
+        // per pixel, twice as many pixels each way, or the icon is blurred.
+        const qreal ratio = m_thumbs->devicePixelRatioF();
+        QImage image(m_thumbs->iconSize() * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
         image.fill(Qt::white);
+        int currentHit = -1;
+        const QVector<int> hits = m_search->highlightedItems(i, &currentHit);
         {
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
             const double pxPerMm = image.logicalDpiX() / 25.4;
-            const double scale = std::min(image.width() / (page->width * pxPerMm),
-                                          image.height() / (page->height * pxPerMm));
+            const QSizeF room = image.deviceIndependentSize();
+            const double scale = std::min(room.width() / (page->width * pxPerMm),
+                                          room.height() / (page->height * pxPerMm));
             painter.scale(scale, scale);
             PagePainter::paint(painter, *page, true);
+            PagePainter::paintHighlights(painter, *page, hits, currentHit);
         }
         item->setIcon(QIcon(QPixmap::fromImage(image)));
         item->setData(Qt::UserRole, true);
+        item->setData(kHitsPaintedRole, !hits.isEmpty());
     }
 }
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class QHBoxLayout;
+class QComboBox;
 class QLabel;
 class QProgressDialog;
 class QResizeEvent;
@@ -19,11 +21,12 @@ class QTimer;
 namespace report {
 
 class PageView;
+class PreviewSearch;
 class ReportEngine;
 
 // The print preview: the current page beside a column of page thumbnails,
-// page navigation, zoom (fit width, whole page, 100 %), printing and export
-// to PDF. Pages are laid out and painted only when shown; the page count is
+// page navigation, zoom (fit width, whole page, 100 %), a search through
+// every page (Ctrl+F), printing and export to PDF. Pages are laid out and painted only when shown; the page count is
 // found in the background while the first page is already on screen.
 class PreviewWindow : public QDialog {
     Q_OBJECT
@@ -68,6 +71,14 @@ private:
     void paginateSome();
     void syncThumbnails();
     void renderVisibleThumbnails();
+    // The search bar and what it shows on the page and the thumbnails.
+    void buildSearch(QHBoxLayout* bar);
+    void showHit(int page, int item);
+    void showHighlights();
+    void updateHighlights(int fromPage, int toPage);
+    // Marks the thumbnail of a page with hits, and has it painted again when
+    // the hits it shows have changed.
+    void markThumbnail(int page);
 
     ReportEngine& m_engine;
     int m_current = 0;
@@ -80,7 +91,11 @@ private:
     QElapsedTimer m_thumbSync;   // since the thumbnail list last took the counted pages
     QSpinBox* m_pageBox = nullptr;
     QLabel* m_caption = nullptr;
+    QComboBox* m_zoomBox = nullptr;
     QTimer* m_paginator = nullptr;
+    PreviewSearch* m_search = nullptr;
+    // Thumbnail item data: painted with search hits on it.
+    static constexpr int kHitsPaintedRole = Qt::UserRole + 1;
 };
 
 // Shows the report's preview modally (through the dialog seam) and returns

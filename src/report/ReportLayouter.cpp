@@ -44,28 +44,19 @@ public:
     {
         if (!m_page || text.isEmpty())
             return;
-        PageItem item;
-        item.kind = PageItem::Kind::Text;
-        item.role = role;
-        item.rect = rect;
-        item.text = text;
-        item.font = font;
-        item.flags = flags;
-        item.column = column;
-        m_page->items.push_back(std::move(item));
+        // Built whole: a default font, made and then replaced, would cost a
+        // look-up of the application's font per item.
+        m_page->items.push_back(PageItem{.kind = PageItem::Kind::Text, .role = role, .rect = rect, .text = text,
+                                         .font = font, .flags = flags, .column = column});
     }
 
     void line(ItemRole role, QPointF from, QPointF to, double width, const QColor& color)
     {
         if (!m_page)
             return;
-        PageItem item;
-        item.kind = PageItem::Kind::Line;
-        item.role = role;
-        item.rect = QRectF(from, to);
-        item.penWidth = width;
-        item.color = color;
-        m_page->items.push_back(std::move(item));
+        static const QFont noFont;  // a line has no text
+        m_page->items.push_back(PageItem{.kind = PageItem::Kind::Line, .role = role, .rect = QRectF(from, to),
+                                         .font = noFont, .color = color, .penWidth = width});
     }
 
     // A block of the table (titles, a row, totals) from y to y + height:

@@ -21,6 +21,9 @@ private slots:
     void strToInt();
     void picture_data();
     void picture();
+    void picturesInTurn();
+    void shortDate_data();
+    void shortDate();
     void currency_data();
     void currency();
     void errorHandlerShowsMessageAndGoesOn();
@@ -110,32 +113,48 @@ void TestCommon::strToInt()
     }
 }
 
+namespace {
+
+struct PictureCase {
+    const char* name;
+    double value;
+    const char* picture;
+    const char* expected;
+};
+
+const PictureCase kPictureCases[] = {
+    {"thousands", 1234567.0, "### ###", "1 234 567"},
+    {"small, gap dropped", 12.0, "### ###", "12"},
+    {"zero with # only prints nothing", 0.0, "### ###", ""},
+    {"beyond the picture, grouped", 1234567890.0, "### ###", "1 234 567 890"},
+    {"rounded to integer", 1234.5, "### ###", "1 235"},
+    {"forced zero", 0.5, "### ##0.00", "0,50"},
+    {"two decimals", 1234.567, "### ###.00", "1 234,57"},
+    {"six decimals", 1.5, "### ###.000000", "1,500000"},
+    {"currency", 1234.5, "### ###.00 €", "1 234,50 €"},
+    {"negative", -1234.5, "### ###.00 €", "-1 234,50 €"},
+    {"negative rounding to zero", -0.001, "### ##0.00", "0,00"},
+    {"optional decimals", 2.5, "0.##", "2,5"},
+    {"optional decimals all zero", 2.0, "0.##", "2"},
+    {"prefix literal kept", 42.0, "N° ###", "N° 42"},
+    {"no placeholder", 3.25, "", "3,25"},
+    // With no integer placeholder every integer digit still prints, before the separator.
+    {"no integer placeholder", 1234.5, ".00", "1234,50"},
+    {"no integer placeholder, below one", 0.5, ".00", ",50"},
+    {"no integer placeholder, literal first", 1234.5, "x.00", "x1234,50"},
+    {"no integer placeholder, negative", -12.34, "€ .0", "€ -12,3"},
+    {"no integer placeholder, optional decimals", 1234.0, ".##", "1234"},
+};
+
+} // namespace
+
 void TestCommon::picture_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("thousands") << 1234567.0 << "### ###" << "1 234 567";
-    QTest::newRow("small, gap dropped") << 12.0 << "### ###" << "12";
-    QTest::newRow("zero with # only prints nothing") << 0.0 << "### ###" << "";
-    QTest::newRow("beyond the picture, grouped") << 1234567890.0 << "### ###" << "1 234 567 890";
-    QTest::newRow("rounded to integer") << 1234.5 << "### ###" << "1 235";
-    QTest::newRow("forced zero") << 0.5 << "### ##0.00" << "0,50";
-    QTest::newRow("two decimals") << 1234.567 << "### ###.00" << "1 234,57";
-    QTest::newRow("six decimals") << 1.5 << "### ###.000000" << "1,500000";
-    QTest::newRow("currency") << 1234.5 << "### ###.00 €" << "1 234,50 €";
-    QTest::newRow("negative") << -1234.5 << "### ###.00 €" << "-1 234,50 €";
-    QTest::newRow("negative rounding to zero") << -0.001 << "### ##0.00" << "0,00";
-    QTest::newRow("optional decimals") << 2.5 << "0.##" << "2,5";
-    QTest::newRow("optional decimals all zero") << 2.0 << "0.##" << "2";
-    QTest::newRow("prefix literal kept") << 42.0 << "N° ###" << "N° 42";
-    QTest::newRow("no placeholder") << 3.25 << "" << "3,25";
-    // With no integer placeholder every integer digit still prints, before the separator.
-    QTest::newRow("no integer placeholder") << 1234.5 << ".00" << "1234,50";
-    QTest::newRow("no integer placeholder, below one") << 0.5 << ".00" << ",50";
-    QTest::newRow("no integer placeholder, literal first") << 1234.5 << "x.00" << "x1234,50";
-    QTest::newRow("no integer placeholder, negative") << -12.34 << "€ .0" << "€ -12,3";
-    QTest::newRow("no integer placeholder, optional decimals") << 1234.0 << ".##" << "1234";
+    for (const PictureCase& c : kPictureCases)
+        QTest::newRow(c.name) << c.value << QString::fromUtf8(c.picture) << QString::fromUtf8(c.expected);
 }
 
 void TestCommon::picture()
@@ -150,6 +169,42 @@ void TestCommon::picture()
     const double shown = common::picturedValue(value, picture);
     QCOMPARE(common::formatPicture(shown, picture, fs), expected);
     QVERIFY(!(shown == 0.0 && std::signbit(shown)));
+}
+
+// A column after another, each with its own picture, more pictures than
+// are kept parsed at once: every value keeps the form of its own picture.
+void TestCommon::picturesInTurn()
+{
+    common::FormatSettings fs;
+    fs.decimalSeparator = u',';
+    for (int round = 0; round < 3; ++round)
+        for (const PictureCase& c : kPictureCases)
+            QCOMPARE(common::formatPicture(c.value, QString::fromUtf8(c.picture), fs), QString::fromUtf8(c.expected));
+}
+
+void TestCommon::shortDate_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+    const QDate day(2024, 3, 5);
+    QTest::newRow("French") << day << "dd/MM/yyyy" << "05/03/2024";
+    QTest::newRow("ISO") << day << "yyyy-MM-dd" << "2024-03-05";
+    QTest::newRow("month first") << day << "MM/dd/yyyy" << "03/05/2024";
+    QTest::newRow("year below 1000, padded") << QDate(987, 11, 30) << "dd.MM.yyyy" << "30.11.0987";
+    QTest::newRow("short forms") << day << "d/M/yy" << "5/3/24";
+    QTest::newRow("month name") << day << "dd MMM yyyy" << "05 Mar 2024";
+    QTest::newRow("quoted text") << day << "'le' dd/MM/yyyy" << "le 05/03/2024";
+    QTest::newRow("five y") << day << "dd/MM/yyyyy" << QDate(2024, 3, 5).toString("dd/MM/yyyyy");
+    QTest::newRow("invalid date") << QDate() << "dd/MM/yyyy" << "";
+}
+
+void TestCommon::shortDate()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    QCOMPARE(common::formatDate(date, format), expected);
 }
 
 void TestCommon::currency_data()

@@ -29,6 +29,7 @@ using fixture::money;
 int runExpressionTests(int argc, char** argv);
 int runFittingTests(int argc, char** argv);
 int runSpreadsheetTests(int argc, char** argv);
+int runSearchTests(int argc, char** argv);
 
 namespace {
 
@@ -678,6 +679,7 @@ int main(int argc, char** argv)
     status |= runFittingTests(argc, argv);
     status |= runExpressionTests(argc, argv);
     status |= runSpreadsheetTests(argc, argv);
+    status |= runSearchTests(argc, argv);
     return status;
 }
 
