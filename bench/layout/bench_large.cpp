@@ -10,7 +10,8 @@
 //  - opening the layout of an 8-column report with 40 and with 20,000
 //    dictionary entries in all.
 // The databases are made once in /var/tmp/tabulon-bench-large and kept.
-// Run without arguments for every figure; "bench_large pdf 200000" runs one.
+// Run without arguments for every figure; "bench_large pdf 200000" runs one,
+// "bench_large first 1000000" only the first preview page.
 #include "common/Screen.h"
 #include "data/DataReport.h"
 #include "db/Connection.h"
@@ -156,6 +157,14 @@ double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 // time also counts the other processes' turns.
 double cpuMs() { return std::clock() * 1000.0 / CLOCKS_PER_SEC; }
 
+// Processor time of this thread so far, ms.
+double threadCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // The same query, the same cells painted with QPainter into a PDF: the
 // floor the report's export is compared with. 8 columns over a landscape A4,
 // as many rows a page as the report prints (`perPage`).
@@ -224,15 +233,17 @@ int runOne(const QString& what, qint64 n)
         t.start();
         openLayout(s, false);
         std::printf("layout %lld open_ms %.1f rss_mb %.1f\n", n, ms(t), peakRssMb());
-    } else if (what == QLatin1String("preview")) {
+    } else if (what == QLatin1String("preview") || what == QLatin1String("first")) {
         // As the main window's preview: the window's query holds its first
         // rows, the preview's rows are read as pages need them and kept packed.
         Session s = connect(name);
         const double rssBefore = peakRssMb();
         t.start();
         openLayout(s, false);
+        const double opened = ms(t);
         s.form->GridPrint->streamRows = true;
         layout::copyLayoutToGridPrint(*s.form);
+        const double counted = ms(t);
         layout::CompactRowSource rows(s.form->Query);
         rows.setRowCount(n);
         report::ReportEngine engine;
@@ -241,20 +252,30 @@ int runOne(const QString& what, qint64 n)
         engine.setRows(&rows);
         engine.page(0);
         const double first = ms(t);
+        std::printf("preview %lld first page: layout opened %.1f ms, rows counted %.1f ms, page laid out %.1f ms\n",
+                    n, opened, counted - opened, first - counted);
+        if (what == QLatin1String("first"))
+            return 0;
         // The preview window counts the pages from the event loop, its
         // thumbnails in view: the whole count, and the longest the loop waited.
         QElapsedTimer w;
         w.start();
         report::PreviewWindow window(engine);
         window.show();
-        double stall = 0;
+        // The wait in processor time too: on a busy machine the wall time of
+        // a turn also counts the other programs' turns.
+        double stall = 0, stallCpu = 0;
+        const double windowCpu0 = threadCpuMs();
         while (!engine.pages().isComplete()) {
             QElapsedTimer e;
             e.start();
+            const double cpu = threadCpuMs();
             QApplication::processEvents();
             stall = std::max(stall, ms(e));
+            stallCpu = std::max(stallCpu, threadCpuMs() - cpu);
         }
         const double windowCount = ms(w);
+        const double windowCpu = threadCpuMs() - windowCpu0;
         // The engine's own pagination, the rows read and kept the same way.
         layout::CompactRowSource fresh(s.form->Query);
         report::ReportEngine bare;
@@ -263,12 +284,15 @@ int runOne(const QString& what, qint64 n)
         bare.setRows(&fresh);
         QElapsedTimer c;
         c.start();
+        const double engineCpu0 = threadCpuMs();
         const int pages = bare.pageCount();
         const double count = ms(c);
-        std::printf("preview %lld first_page_ms %.1f (incl. count pass) window_count_ms %.1f engine_count_ms %.1f "
-                    "max_stall_ms %.1f pages %d bytes_per_row %.0f rss_mb %.1f (before %.1f)\n",
-                    n, first, windowCount, count, stall, pages, double(rows.bytesHeld()) / n, peakRssMb(),
-                    rssBefore);
+        const double engineCpu = threadCpuMs() - engineCpu0;
+        std::printf("preview %lld first_page_ms %.1f (incl. count pass) window_count_ms %.1f (cpu %.1f) "
+                    "engine_count_ms %.1f (cpu %.1f) max_stall_ms %.1f (cpu %.1f) pages %d bytes_per_row %.0f "
+                    "rss_mb %.1f (before %.1f)\n",
+                    n, first, windowCount, windowCpu, count, engineCpu, stall, stallCpu, pages,
+                    double(rows.bytesHeld()) / n, peakRssMb(), rssBefore);
     } else if (what == QLatin1String("pdf")) {
         Session s = connect(name);
         const double cpu0 = cpuMs();

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -62,7 +63,9 @@ private:
     void buildUi();
     void updateCaption();
     void paginateSome();
-    void syncThumbnails();
+    // Gives the thumbnail list a place for each page counted so far, at
+    // most `most` more.
+    void syncThumbnails(int most = INT_MAX);
     void renderVisibleThumbnails();
 
     ReportEngine& m_engine;
