@@ -112,4 +112,18 @@ void StatementGuard::exec(QSqlQuery& query, const QSqlDatabase& db, const SqlDia
         throw ErrorTranslator::translate(dialect, error, context);
 }
 
+void StatementGuard::declareCursor(const QSqlDatabase& db, const SqlDialect& dialect, const QString& statement,
+                                   const QStringList& open, const ErrorContext& context)
+{
+    dialect.checkReadOnlyStatement(statement);
+    QSqlQuery control(db);
+    for (const QString& step : open) {
+        if (!control.exec(step)) {
+            const QSqlError error = control.lastError();
+            control.exec(dialect.endReadOnly());
+            throw ErrorTranslator::translate(dialect, error, context);
+        }
+    }
+}
+
 } // namespace db
