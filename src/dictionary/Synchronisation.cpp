@@ -163,22 +163,21 @@ SyncReport synchronise(db::Table& mpd, db::Query& schema, const data::TableList&
         // The full names of the column that each stored key stands for in
         // this run: a second column under the same key is left out.
         QHash<QString, QString> keyOwner;
-        // The schema lists a table's columns together: whether the table
-        // qualifies (a search of TableList) and its stored name are worked
-        // out once per table, not once per column.
-        QString lastTable;
-        bool lastQualifies = false;
-        QString storedTableName;
-        bool first = true;
+        // Whether a table qualifies (a search of TableList) and its stored
+        // name are worked out once per table, not once per column: the
+        // schema lists the first column of every table, then the second...
+        struct TableFacts {
+            bool qualifies = false;
+            QString storedName;
+        };
+        QHash<QString, TableFacts> tableFacts;
         while (!schema.eof()) {
             const SchemaColumn c = readSchemaRow(table, column, type, length, position, scale);
-            if (first || c.table != lastTable) {
-                first = false;
-                lastTable = c.table;
-                lastQualifies = qualifies(c.table, viewOnly, tables);
-                storedTableName = storedForm(storedTable, c.table);
-            }
-            if (lastQualifies) {
+            auto facts = tableFacts.constFind(c.table);
+            if (facts == tableFacts.constEnd())
+                facts = tableFacts.insert(c.table, {qualifies(c.table, viewOnly, tables), storedForm(storedTable, c.table)});
+            const QString& storedTableName = facts->storedName;
+            if (facts->qualifies) {
                 const QString storedColumnName = storedForm(storedColumn, c.column);
                 const QString fullName = c.table + u'.' + c.column;
                 const QString keyText = storedTableName + QChar(0) + storedColumnName;
