@@ -85,8 +85,9 @@ public:
     // Reading a read-only statement through a server-side cursor, `rows` at
     // a time, where the driver would otherwise hold the whole result:
     // `open` declares the cursor `name` inside the read-only transaction
-    // (the cursor outlives it), `fetch` reads its next rows, `close` drops
-    // it. `open` is empty where the driver reads rows as they come.
+    // (the cursor outlives it; the last statement ends the transaction, also
+    // when it fails), `fetch` reads its next rows, `close` drops it. `open`
+    // is empty where the driver reads rows as they come.
     struct CursorReading {
         QStringList open;
         QString fetch;

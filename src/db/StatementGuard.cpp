@@ -117,10 +117,12 @@ void StatementGuard::declareCursor(const QSqlDatabase& db, const SqlDialect& dia
 {
     dialect.checkReadOnlyStatement(statement);
     QSqlQuery control(db);
-    for (const QString& step : open) {
-        if (!control.exec(step)) {
+    for (qsizetype i = 0; i < open.size(); ++i) {
+        if (!control.exec(open.at(i))) {
             const QSqlError error = control.lastError();
-            control.exec(dialect.endReadOnly());
+            // The last step ends the transaction, also when it fails.
+            if (i + 1 < open.size())
+                control.exec(dialect.endReadOnly());
             throw ErrorTranslator::translate(dialect, error, context);
         }
     }

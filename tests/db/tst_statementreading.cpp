@@ -6,6 +6,7 @@
 #include "DbFixtures.h"
 
 #include "db/Connection.h"
+#include "db/DbError.h"
 #include "db/Field.h"
 #include "db/Query.h"
 #include "db/StatementReader.h"
@@ -68,6 +69,8 @@ private slots:
     void rowsComeBackAcrossBatches();
     void otherStatementsRunDuringAReading_data();
     void otherStatementsRunDuringAReading();
+    void failingStatementLeavesConnectionUsable_data();
+    void failingStatementLeavesConnectionUsable();
 };
 
 void TestStatementReading::countIsExact_data()
@@ -274,6 +277,43 @@ void TestStatementReading::otherStatementsRunDuringAReading()
         cursors.open();
         QCOMPARE(cursors.field(0)->asInteger(), 0);
     }
+}
+
+void TestStatementReading::failingStatementLeavesConnectionUsable_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("sqlite: unknown column") << int(Backend::Sqlite) << "Inconnue = 1";
+    QTest::newRow("postgres: unknown column") << int(Backend::Postgres) << "Inconnue = 1";
+    // Fails only once rows are produced, after the statement was accepted.
+    QTest::newRow("postgres: division by zero while reading") << int(Backend::Postgres) << "N / (N - N) = 1";
+}
+
+// A report whose statement fails raises a DbError and leaves the connection
+// as it was: no transaction left open, the next write stored for everybody.
+void TestStatementReading::failingStatementLeavesConnectionUsable()
+{
+    QFETCH(int, backend);
+    QFETCH(QString, where);
+    fixtures::TempDatabase fixture{Backend(backend)};
+    QStringList setup = linesTable(Backend(backend), 10);
+    setup << QStringLiteral("CREATE TABLE journal (Texte VARCHAR(20))");
+    if (!fixtures::createWith(fixture, setup))
+        return;
+    db::Connection connection(fixture.settings());
+    connection.open();
+    auto query = reportQuery(connection, {QStringLiteral("Select * "), QStringLiteral("From lignes"),
+                                          QStringLiteral("Where ") + where});
+    QVERIFY_THROWS_EXCEPTION(db::DbError, query->open());
+    QVERIFY(!query->isActive());
+
+    QCOMPARE(connection.exec(QStringLiteral("INSERT INTO journal (Texte) VALUES ('après')")), 1);
+    db::Connection other(fixture.settings());
+    other.open();
+    db::Query journal(&other);
+    journal.setSql({QStringLiteral("SELECT count(*) FROM journal")});
+    journal.open();
+    QCOMPARE(journal.field(0)->asInteger(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStatementReading)
