@@ -37,6 +37,12 @@ QStringList linesTable(Backend backend, int rows)
     return {QStringLiteral("CREATE TABLE lignes (N INTEGER, Ville VARCHAR(20))"), insert};
 }
 
+// The same and an empty table "journal" to write into.
+QStringList linesAndJournal(Backend backend, int rows)
+{
+    return linesTable(backend, rows) << QStringLiteral("CREATE TABLE journal (Texte VARCHAR(20))");
+}
+
 // A report query over `lines` (user text, read only), telling rows left
 // out by its TOP as the layout window's query does.
 std::unique_ptr<db::Query> reportQuery(db::Connection& connection, const QStringList& lines)
@@ -47,6 +53,21 @@ std::unique_ptr<db::Query> reportQuery(db::Connection& connection, const QString
     query->setDetectRowsLeftOut(true);
     query->setFetchAll(false);
     return query;
+}
+
+// Writes a row into the empty table "journal" on `connection`, then tells
+// whether another connection sees it at once: the write ran in no
+// transaction left open on `connection`.
+bool writeIsSeenElsewhere(db::Connection& connection, fixtures::TempDatabase& fixture)
+{
+    if (connection.exec(QStringLiteral("INSERT INTO journal (Texte) VALUES ('imprimé')")) != 1)
+        return false;
+    db::Connection other(fixture.settings());
+    other.open();
+    db::Query journal(&other);
+    journal.setSql({QStringLiteral("SELECT count(*) FROM journal")});
+    journal.open();
+    return journal.field(0)->asInteger() == 1;
 }
 
 // Rows a reader gives from where it is to its end.
@@ -225,9 +246,7 @@ void TestStatementReading::otherStatementsRunDuringAReading()
 {
     QFETCH(int, backend);
     fixtures::TempDatabase fixture{Backend(backend)};
-    QStringList setup = linesTable(Backend(backend), 2 * Batch + 7);
-    setup << QStringLiteral("CREATE TABLE journal (Texte VARCHAR(20))");
-    if (!fixtures::createWith(fixture, setup))
+    if (!fixtures::createWith(fixture, linesAndJournal(Backend(backend), 2 * Batch + 7)))
         return;
     db::Connection connection(fixture.settings());
     connection.open();
@@ -252,15 +271,8 @@ void TestStatementReading::otherStatementsRunDuringAReading()
     query->fetchNextChunk();
     QCOMPARE(query->recordCount(), 2 * int(db::Dataset::ChunkSize));
     QCOMPARE(query->valueAt(2 * db::Dataset::ChunkSize - 1, n).toLongLong(), qint64(2 * db::Dataset::ChunkSize));
-    QCOMPARE(connection.exec(QStringLiteral("INSERT INTO journal (Texte) VALUES ('imprimé')")), 1);
-
     // then the write is stored for every other connection at once,
-    db::Connection other(fixture.settings());
-    other.open();
-    db::Query journal(&other);
-    journal.setSql({QStringLiteral("SELECT count(*) FROM journal")});
-    journal.open();
-    QCOMPARE(journal.field(0)->asInteger(), 1);
+    QVERIFY(writeIsSeenElsewhere(connection, fixture));
     // and the first reading goes on with the next row.
     QVERIFY(first->next());
     QCOMPARE(first->value(n).toLongLong(), qint64(Batch + 2));
@@ -296,9 +308,7 @@ void TestStatementReading::failingStatementLeavesConnectionUsable()
     QFETCH(int, backend);
     QFETCH(QString, where);
     fixtures::TempDatabase fixture{Backend(backend)};
-    QStringList setup = linesTable(Backend(backend), 10);
-    setup << QStringLiteral("CREATE TABLE journal (Texte VARCHAR(20))");
-    if (!fixtures::createWith(fixture, setup))
+    if (!fixtures::createWith(fixture, linesAndJournal(Backend(backend), 10)))
         return;
     db::Connection connection(fixture.settings());
     connection.open();
@@ -307,13 +317,7 @@ void TestStatementReading::failingStatementLeavesConnectionUsable()
     QVERIFY_THROWS_EXCEPTION(db::DbError, query->open());
     QVERIFY(!query->isActive());
 
-    QCOMPARE(connection.exec(QStringLiteral("INSERT INTO journal (Texte) VALUES ('après')")), 1);
-    db::Connection other(fixture.settings());
-    other.open();
-    db::Query journal(&other);
-    journal.setSql({QStringLiteral("SELECT count(*) FROM journal")});
-    journal.open();
-    QCOMPARE(journal.field(0)->asInteger(), 1);
+    QVERIFY(writeIsSeenElsewhere(connection, fixture));
 }
 
 QTEST_GUILESS_MAIN(TestStatementReading)
