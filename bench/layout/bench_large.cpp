@@ -16,8 +16,11 @@
 //    at a time, and other texts searched afterwards;
 //  - opening the layout of an 8-column report with 40 and with 20,000
 //    dictionary entries in all.
-// The databases are made once in /var/tmp/tabulon-bench-large and kept.
-// Run without arguments for every figure; "bench_large pdf 200000" runs one.
+// The databases are made once in /var/tmp/tabulon-bench-large and kept;
+// "bench_large pgpdf 1000000" exports from a PostgreSQL copy of the table on
+// the server of TABULON_PG_HOST/TABULON_PG_PORT, also made once and kept.
+// Run without arguments for every figure; "bench_large pdf 200000" runs one,
+// "bench_large first 1000000" only the first preview page.
 #include "common/Screen.h"
 #include "data/DataReport.h"
 #include "db/Connection.h"
@@ -76,6 +79,41 @@ bool exec(QSqlDatabase& db, const QString& sql)
     return true;
 }
 
+// The dictionary entries of Big (SQLite reads TRUE and FALSE as 1 and 0).
+void addDictionaryEntries(QSqlDatabase& db)
+{
+    exec(db, QStringLiteral(
+                 "INSERT INTO ParaMPD (Nom_table, Field_name, Field_type, Field_len, Field_dec, Titre, Defaut, "
+                 "Currency, Ordre) VALUES ('Big','ID','N',8,0,'N°',TRUE,FALSE,1), "
+                 "('Big','Client','C',20,0,'Client',TRUE,FALSE,2), ('Big','Ville','C',12,0,'Ville',TRUE,FALSE,3), "
+                 "('Big','Montant','N',12,2,'Montant',TRUE,TRUE,4), ('Big','Qte','N',5,0,'Qté',TRUE,FALSE,5), "
+                 "('Big','Jour','D',10,0,'Jour',TRUE,FALSE,6), ('Big','Note','C',20,0,'Note',TRUE,FALSE,7), "
+                 "('Big','Taux','N',6,3,'Taux',TRUE,FALSE,8)"));
+}
+
+// The definition "Big": every row of Big, landscape, grid lines.
+void addDefinition(QSqlDatabase& db)
+{
+    exec(db, QStringLiteral(
+                 "INSERT INTO ParaReportSystem (ID, Nom, Titre, Premier_fi, second_fi, from_, Portrait, Grille, "
+                 "LigneWrap, MargeG, MargeD, MargeH, PoliceName, PoliceTail, Expression, NewPage) VALUES "
+                 "(1, 'Big', 'Grande liste', 'Big', ' ', 'Big', FALSE, TRUE, FALSE, 10, 10, 10, 'Arial', 8, '', "
+                 "FALSE)"));
+}
+
+// A connection `name` to `database` on the PostgreSQL server of `s`.
+QSqlDatabase openPostgres(const QString& name, const db::ConnectionSettings& s, const QString& database)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(s.server);
+    db.setPort(s.port);
+    db.setUserName(s.user);
+    db.setDatabaseName(database);
+    if (!db.open())
+        qFatal("PostgreSQL: %s", qPrintable(db.lastError().text()));
+    return db;
+}
+
 // A database of `rows` rows in Big and `entries` dictionary entries in all
 // (8 for Big, the rest for 50-column tables that do not exist).
 QString makeDatabase(qint64 rows, int entries)
@@ -105,28 +143,80 @@ QString makeDatabase(qint64 rows, int entries)
                      "ELSE 'Brest' END, (i % 100000) / 7.0, i % 50, date('2020-01-01', '+' || (i % 2000) || ' days'), "
                      "'Commande ' || i, (i % 1000) / 1000.0 FROM n")
                      .arg(rows));
-        exec(db, QStringLiteral(
-                     "INSERT INTO ParaMPD (Nom_table, Field_name, Field_type, Field_len, Field_dec, Titre, Defaut, "
-                     "Currency, Ordre) VALUES ('Big','ID','N',8,0,'N°',1,0,1), ('Big','Client','C',20,0,'Client',1,0,2), "
-                     "('Big','Ville','C',12,0,'Ville',1,0,3), ('Big','Montant','N',12,2,'Montant',1,1,4), "
-                     "('Big','Qte','N',5,0,'Qté',1,0,5), ('Big','Jour','D',10,0,'Jour',1,0,6), "
-                     "('Big','Note','C',20,0,'Note',1,0,7), ('Big','Taux','N',6,3,'Taux',1,0,8)"));
+        addDictionaryEntries(db);
         if (entries > 8)
             exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                     "INSERT INTO ParaMPD (Nom_table, Field_name, Field_type, Field_len, Titre, "
                                     "Defaut, Ordre) SELECT 'Autre' || (i / 50), 'F' || (i % 50), 'C', 10, 'F', 1, "
                                     "i % 50 FROM n")
                          .arg(entries - 9));
-        exec(db, QStringLiteral(
-                     "INSERT INTO ParaReportSystem (ID, Nom, Titre, Premier_fi, second_fi, from_, Portrait, Grille, "
-                     "LigneWrap, MargeG, MargeD, MargeH, PoliceName, PoliceTail, Expression, NewPage) VALUES "
-                     "(1, 'Big', 'Grande liste', 'Big', ' ', 'Big', 0, 1, 0, 10, 10, 10, 'Arial', 8, '', 0)"));
+        addDefinition(db);
         exec(db, QStringLiteral("COMMIT"));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("make"));
     QFile::rename(kFolder + u'/' + tmp, kFolder + u'/' + name);
     return name;
+}
+
+// The same table, dictionary and definition in a PostgreSQL database
+// "tabulon_bench_large_<rows>" on the server of TABULON_PG_HOST and
+// TABULON_PG_PORT (user postgres), made once and kept. Empty when no server
+// is configured.
+db::ConnectionSettings postgresSettings(qint64 rows)
+{
+    db::ConnectionSettings s;
+    if (qEnvironmentVariable("TABULON_PG_HOST").isEmpty())
+        return s;
+    s.driver = QStringLiteral("QPSQL");
+    s.server = qEnvironmentVariable("TABULON_PG_HOST");
+    s.port = qEnvironmentVariableIntValue("TABULON_PG_PORT");
+    s.user = QStringLiteral("postgres");
+    s.database = QStringLiteral("tabulon_bench_large_%1").arg(rows);
+    const QString admin = QStringLiteral("pgadmin");
+    bool exists = false;
+    {
+        QSqlDatabase db = openPostgres(admin, s, QStringLiteral("postgres"));
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = '%1'").arg(s.database));
+        exists = q.next();
+        q.finish();
+        // Made under another name first, renamed once complete.
+        if (!exists) {
+            exec(db, QStringLiteral("DROP DATABASE IF EXISTS %1_part").arg(s.database));
+            exec(db, QStringLiteral("CREATE DATABASE %1_part").arg(s.database));
+        }
+    }
+    QSqlDatabase::removeDatabase(admin);
+    if (exists)
+        return s;
+    {
+        QSqlDatabase db = openPostgres(QStringLiteral("make"), s, s.database + QStringLiteral("_part"));
+        const QString error = fixtures::runScript(QStringLiteral("make"),
+                                                  QDir(fixtures::sqlFolder()).filePath("postgresql/tables.sql"));
+        if (!error.isEmpty())
+            qFatal("%s", qPrintable(error));
+        exec(db, QStringLiteral("CREATE TABLE Big (ID INTEGER PRIMARY KEY, Client VARCHAR(30), Ville VARCHAR(20), "
+                                "Montant DECIMAL(12,2), Qte INTEGER, Jour DATE, Note VARCHAR(40), "
+                                "Taux DOUBLE PRECISION)"));
+        exec(db, QStringLiteral(
+                     "INSERT INTO Big SELECT i, 'Client ' || (i % 997), "
+                     "CASE i % 5 WHEN 0 THEN 'Lyon' WHEN 1 THEN 'Nantes' WHEN 2 THEN 'Paris' WHEN 3 THEN 'Lille' "
+                     "ELSE 'Brest' END, (i % 100000) / 7.0, i % 50, DATE '2020-01-01' + (i % 2000), "
+                     "'Commande ' || i, (i % 1000) / 1000.0 FROM generate_series(1, %1) AS i")
+                     .arg(rows));
+        addDictionaryEntries(db);
+        addDefinition(db);
+        exec(db, QStringLiteral("VACUUM ANALYZE"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("make"));
+    {
+        QSqlDatabase db = openPostgres(admin, s, QStringLiteral("postgres"));
+        exec(db, QStringLiteral("ALTER DATABASE %1_part RENAME TO %1").arg(s.database));
+    }
+    QSqlDatabase::removeDatabase(admin);
+    return s;
 }
 
 struct Session {
@@ -155,10 +245,10 @@ void openLayout(Session& s, bool fetchAll)
     s.form->LoadColonnes();
 }
 
-Session connect(const QString& name)
+Session connect(const db::ConnectionSettings& settings)
 {
     Session s;
-    s.dataRep = std::make_unique<data::TDataRep>(settingsFor(name));
+    s.dataRep = std::make_unique<data::TDataRep>(settings);
     s.dataRep->MSConnection->open();
     return s;
 }
@@ -178,11 +268,24 @@ struct PreviewReport {
     }
 };
 
+Session connect(const QString& name)
+{
+    return connect(settingsFor(name));
+}
+
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 // Processor time of the process so far, ms: on a shared machine the wall
 // time also counts the other processes' turns.
 double cpuMs() { return std::clock() * 1000.0 / CLOCKS_PER_SEC; }
+
+// Processor time of this thread so far, ms.
+double threadCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 // The table's rows, forward only, on a connection `connection` of its own.
 QSqlQuery bigRows(const QString& name, const QString& connection)
@@ -297,41 +400,58 @@ int runOne(const QString& what, qint64 n)
         t.start();
         openLayout(s, false);
         std::printf("layout %lld open_ms %.1f rss_mb %.1f\n", n, ms(t), peakRssMb());
-    } else if (what == QLatin1String("preview")) {
+    } else if (what == QLatin1String("preview") || what == QLatin1String("first")) {
         // As the main window's preview: the window's query holds its first
         // rows, the preview's rows are read as pages need them and kept packed.
         Session s = connect(name);
         const double rssBefore = peakRssMb();
         t.start();
-        openStreaming(s);
+        openLayout(s, false);
+        const double opened = ms(t);
+        s.form->GridPrint->streamRows = true;
+        layout::copyLayoutToGridPrint(*s.form);
+        const double counted = ms(t);
         PreviewReport shown(s, n);
         report::ReportEngine& engine = shown.engine;
         engine.page(0);
         const double first = ms(t);
+        std::printf("preview %lld first page: layout opened %.1f ms, rows counted %.1f ms, page laid out %.1f ms\n",
+                    n, opened, counted - opened, first - counted);
+        if (what == QLatin1String("first"))
+            return 0;
         // The preview window counts the pages from the event loop, its
         // thumbnails in view: the whole count, and the longest the loop waited.
         QElapsedTimer w;
         w.start();
         report::PreviewWindow window(engine);
         window.show();
-        double stall = 0;
+        // The wait in processor time too: on a busy machine the wall time of
+        // a turn also counts the other programs' turns.
+        double stall = 0, stallCpu = 0;
+        const double windowCpu0 = threadCpuMs();
         while (!engine.pages().isComplete()) {
             QElapsedTimer e;
             e.start();
+            const double cpu = threadCpuMs();
             QApplication::processEvents();
             stall = std::max(stall, ms(e));
+            stallCpu = std::max(stallCpu, threadCpuMs() - cpu);
         }
         const double windowCount = ms(w);
+        const double windowCpu = threadCpuMs() - windowCpu0;
         // The engine's own pagination, the rows read and kept the same way.
         PreviewReport bare(s, -1);
         QElapsedTimer c;
         c.start();
+        const double engineCpu0 = threadCpuMs();
         const int pages = bare.engine.pageCount();
         const double count = ms(c);
-        std::printf("preview %lld first_page_ms %.1f (incl. count pass) window_count_ms %.1f engine_count_ms %.1f "
-                    "max_stall_ms %.1f pages %d bytes_per_row %.0f rss_mb %.1f (before %.1f)\n",
-                    n, first, windowCount, count, stall, pages, double(shown.rows.bytesHeld()) / n, peakRssMb(),
-                    rssBefore);
+        const double engineCpu = threadCpuMs() - engineCpu0;
+        std::printf("preview %lld first_page_ms %.1f (incl. count pass) window_count_ms %.1f (cpu %.1f) "
+                    "engine_count_ms %.1f (cpu %.1f) max_stall_ms %.1f (cpu %.1f) pages %d bytes_per_row %.0f "
+                    "rss_mb %.1f (before %.1f)\n",
+                    n, first, windowCount, windowCpu, count, engineCpu, stall, stallCpu, pages,
+                    double(shown.rows.bytesHeld()) / n, peakRssMb(), rssBefore);
     } else if (what == QLatin1String("search")) {
         // A text found in one row out of 997 ("Client 12" also finds
         // "Client 120" to "Client 129"), as typed in the preview.
@@ -411,19 +531,29 @@ int runOne(const QString& what, qint64 n)
             others += QStringLiteral(" \"%1\" %2 ms (%3 hits)").arg(other).arg(ms(w), 0, 'f', 0).arg(finder.hits().size());
         }
         std::printf("search %lld then other texts:%s\n", n, qPrintable(others));
-    } else if (what == QLatin1String("pdf")) {
-        Session s = connect(name);
+    } else if (what == QLatin1String("pdf") || what == QLatin1String("pgpdf")) {
+        // pgpdf: the same export with the rows read from PostgreSQL.
+        const bool postgres = what == QLatin1String("pgpdf");
+        const db::ConnectionSettings settings = postgres ? postgresSettings(n) : settingsFor(name);
+        if (settings.driver.isEmpty()) {
+            std::printf("pgpdf %lld: no PostgreSQL server (TABULON_PG_HOST, TABULON_PG_PORT)\n", n);
+            return 0;
+        }
+        Session s = connect(settings);
         const double cpu0 = cpuMs();
         t.start();
-        openStreaming(s);
-        const QString path = kFolder + QStringLiteral("/export.pdf");
+        openLayout(s, false);
+        s.form->GridPrint->streamRows = true;
+        layout::copyLayoutToGridPrint(*s.form);
+        const double counted = ms(t);
+        const QString path = kFolder + (postgres ? QStringLiteral("/export-pg.pdf") : QStringLiteral("/export.pdf"));
         int pages = 0;
         s.form->GridPrint->ExportPdf(path, [&](int p, qint64, qint64) {
             pages = p;
             return true;
         });
-        std::printf("pdf %lld export_ms %.1f cpu_ms %.1f pages %d rss_mb %.1f\n", n, ms(t), cpuMs() - cpu0, pages,
-                    peakRssMb());
+        std::printf("%s %lld export_ms %.1f (layout and count %.1f) cpu_ms %.1f pages %d rss_mb %.1f\n",
+                    qPrintable(what), n, ms(t), counted, cpuMs() - cpu0, pages, peakRssMb());
     } else if (what == QLatin1String("xlsx") || what == QLatin1String("csv")) {
         Session s = connect(name);
         const double cpu0 = cpuMs();
@@ -464,7 +594,7 @@ int main(int argc, char** argv)
     // Every figure, each in a process of its own so that peak RSS is its own.
     QList<QPair<QString, qint64>> runs;
     for (qint64 n : {50000, 200000, 1000000})
-        for (const char* what : {"layout", "preview", "pdf", "plain", "xlsx", "plainxlsx", "csv"})
+        for (const char* what : {"layout", "preview", "pdf", "plain", "pgpdf", "xlsx", "plainxlsx", "csv"})
             runs.append({QString::fromLatin1(what), n});
     runs.append({QStringLiteral("search"), 420000});
     runs.append({QStringLiteral("dict"), 40});

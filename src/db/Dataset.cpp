@@ -420,10 +420,12 @@ qint64 Dataset::countStatementRows(bool* leftOut) const
     checkActive();
     Connection& connection = *requireOpenConnection();
     // The statement as the database runs it, wrapped; its own end on a line
-    // of its own, so that a trailing "--" comment cannot swallow the rest.
-    const QString counted = QStringLiteral("SELECT COUNT(*) FROM (\n")
-                            + connection.dialect().rewrite(selectStatement())
-                            + QStringLiteral("\n) AS tabulon_rows");
+    // of its own, so that a trailing "--" comment cannot swallow the rest,
+    // and without the ";" it may end with, which the parentheses refuse.
+    QString statement = connection.dialect().rewrite(selectStatement());
+    while (!statement.isEmpty() && (statement.back().isSpace() || statement.back() == u';'))
+        statement.chop(1);
+    const QString counted = QStringLiteral("SELECT COUNT(*) FROM (\n") + statement + QStringLiteral("\n) AS tabulon_rows");
     qint64 rows = -1;
     try {
         StatementReader reader(connection, counted, readOnlyStatement(), -1, selectValues());

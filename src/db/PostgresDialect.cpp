@@ -32,6 +32,22 @@ QString PostgresDialect::rewrite(const QString& statement) const
     return rewriteTopAsLimit(statement);
 }
 
+SqlDialect::CursorReading PostgresDialect::cursorReading(const QString& name, const QString& statement,
+                                                        int rows) const
+{
+    // QPSQL holds a whole result in memory, or, reading forward, keeps the
+    // connection for itself until the last row (another statement drops the
+    // rows not yet read). A cursor WITH HOLD outlives the read-only
+    // transaction it is declared in: the server keeps the rows, the program
+    // reads them a batch at a time, and other statements run between two
+    // batches outside any transaction. Only a SELECT (or VALUES) can be
+    // declared as a cursor.
+    return {{beginReadOnly(), QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR\n").arg(name) + statement,
+             QStringLiteral("COMMIT")},
+            QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rows).arg(name),
+            QStringLiteral("CLOSE ") + name};
+}
+
 QStringList PostgresDialect::tableListStatement() const
 {
     return {QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES where not Table_name like 'sys%' "

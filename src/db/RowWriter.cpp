@@ -5,6 +5,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace db {
 
@@ -46,6 +47,7 @@ RowWriter::~RowWriter()
 
 void RowWriter::reset()
 {
+    m_inserts.clear();
     qDeleteAll(m_statements);
     m_statements.clear();
 }
@@ -88,11 +90,21 @@ QSqlQuery& RowWriter::prepared(Connection& connection, const QString& sql)
 
 QVariant RowWriter::insert(Connection& connection, const std::vector<Column>& columns)
 {
-    const SqlDialect& d = connection.dialect();
+    // An insert's statement is found by its columns, not by its text:
+    // building the text (quoted names, markers) cost as much as running the
+    // insert when thousands of rows are inserted one by one. A table sees
+    // few different sets of columns.
     QStringList names;
+    names.reserve(qsizetype(columns.size()));
     for (const Column& c : columns)
         names << c.name;
-    QSqlQuery& q = prepared(connection, d.insertReturningId(m_table, names, m_key));
+    auto known = std::find_if(m_inserts.begin(), m_inserts.end(),
+                              [&](const auto& insert) { return insert.first == names; });
+    if (known == m_inserts.end()) {
+        QSqlQuery& statement = prepared(connection, connection.dialect().insertReturningId(m_table, names, m_key));
+        known = m_inserts.insert(m_inserts.end(), {names, &statement});
+    }
+    QSqlQuery& q = *known->second;
     for (size_t k = 0; k < columns.size(); ++k)
         q.bindValue(int(k), columns[k].value);
     if (!q.exec())

@@ -3,8 +3,10 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QSqlQuery;
@@ -82,6 +84,8 @@ private:
     QString m_table;
     QString m_key;
     QHash<QString, QSqlQuery*> m_statements;   // owned
+    // The inserts' statements (in m_statements) by the columns they write.
+    std::vector<std::pair<QStringList, QSqlQuery*>> m_inserts;
 };
 
 } // namespace db

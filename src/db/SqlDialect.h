@@ -85,6 +85,18 @@ public:
     // when the database has none (the single statement is a SELECT).
     virtual QString beginReadOnly() const { return {}; }
     virtual QString endReadOnly() const { return {}; }
+    // Reading a read-only statement through a server-side cursor, `rows` at
+    // a time, where the driver would otherwise hold the whole result:
+    // `open` declares the cursor `name` inside the read-only transaction
+    // (the cursor outlives it; the last statement ends the transaction, also
+    // when it fails), `fetch` reads its next rows, `close` drops it. `open`
+    // is empty where the driver reads rows as they come.
+    struct CursorReading {
+        QStringList open;
+        QString fetch;
+        QString close;
+    };
+    virtual CursorReading cursorReading(const QString&, const QString&, int) const { return {}; }
 
     // The statement as this database understands it: "SELECT TOP n ..."
     // becomes "SELECT ... LIMIT n" where TOP is not known.
@@ -219,6 +231,7 @@ public:
     QString creationScript() const override { return QStringLiteral("sql/postgresql/tables.sql"); }
     QString beginReadOnly() const override { return QStringLiteral("START TRANSACTION READ ONLY"); }
     QString endReadOnly() const override { return QStringLiteral("ROLLBACK"); }
+    CursorReading cursorReading(const QString& name, const QString& statement, int rows) const override;
     QString sameValueCondition(const QString& column, bool) const override
     {
         return column + QStringLiteral(" IS NOT DISTINCT FROM ?");

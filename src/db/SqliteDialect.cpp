@@ -132,13 +132,46 @@ void SqliteDialect::tuneConnection(QSqlDatabase& db) const
     }
 }
 
+namespace {
+
+// The rows of INFORMATION_SCHEMA.COLUMNS for the columns of DECLARED_COLUMNS
+// that satisfy `condition` (none when empty). DATA_TYPE is the declared type,
+// lower case, without its "(...)", under SQL Server's name for it
+// (serverTypeNames(): boolean is bit, timestamp is datetime...); lengths and
+// scales come from its "(...)". That text work is done once per distinct
+// declared type, not once per column: a database has thousands of columns
+// and a dozen types. Both parts are materialised, so `condition` is applied
+// inside, where it keeps the pragma calls away from the tables it leaves out.
+QString columnsSelect(const QString& condition)
+{
+    return QStringLiteral("WITH cols AS MATERIALIZED (SELECT * FROM INFORMATION_SCHEMA.DECLARED_COLUMNS")
+           + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition)
+           + QStringLiteral("), types AS MATERIALIZED (SELECT ty AS DECLARED_TYPE, ")
+           + serverTypeNameSql(QStringLiteral("base")) + QStringLiteral(" AS DATA_TYPE, "
+           "CASE WHEN base IN (") + characterTypesSql() + QStringLiteral(") THEN CASE WHEN inner IS NULL THEN ")
+           + lengthWhenNoneSql(QStringLiteral("base")) + QStringLiteral(
+           " WHEN lower(inner) = 'max' THEN -1 ELSE CAST(inner AS INTEGER) END "
+           "ELSE NULL END AS CHARACTER_MAXIMUM_LENGTH, "
+           "CASE WHEN base IN ('decimal', 'numeric') THEN "
+           "CASE WHEN instr(inner, ',') > 0 THEN CAST(trim(substr(inner, instr(inner, ',') + 1)) AS INTEGER) ELSE 0 END "
+           "WHEN base IN ('int', 'integer', 'smallint', 'tinyint', 'bigint') THEN 0 ELSE NULL END AS NUMERIC_SCALE "
+           "FROM (SELECT ty, lower(trim(CASE WHEN p > 0 THEN substr(ty, 1, p - 1) ELSE ty END)) AS base, "
+           "CASE WHEN p > 0 AND q > p THEN trim(substr(ty, p + 1, q - p - 1)) ELSE NULL END AS inner "
+           "FROM (SELECT ty, instr(ty, '(') AS p, instr(ty, ')') AS q "
+           "FROM (SELECT DISTINCT DECLARED_TYPE AS ty FROM cols)))) "
+           "SELECT 'main' AS TABLE_CATALOG, cols.TABLE_SCHEMA, cols.TABLE_NAME, cols.COLUMN_NAME, "
+           "cols.ORDINAL_POSITION, types.DATA_TYPE, types.CHARACTER_MAXIMUM_LENGTH, types.NUMERIC_SCALE, "
+           "CASE cols.NOT_NULL WHEN 1 THEN 'NO' ELSE 'YES' END AS IS_NULLABLE "
+           "FROM cols LEFT JOIN types ON types.DECLARED_TYPE = cols.DECLARED_TYPE");
+}
+
+} // namespace
+
 QStringList SqliteDialect::afterOpenStatements(const ConnectionSettings& settings) const
 {
     // INFORMATION_SCHEMA.TABLES and .COLUMNS as SQL Server gives them, built
-    // on the pragma functions in an in-memory schema of this connection.
-    // DATA_TYPE is the declared type, lower case, without its "(...)", under
-    // SQL Server's name for it (serverTypeNames(): boolean is bit, timestamp
-    // is datetime...).
+    // on the pragma functions in an in-memory schema of this connection
+    // (columnsSelect() says how the columns' types are read).
     const bool readOnly = opensReadOnly(settings);
     const QString schema = readOnly ? readOnlySchema() : QStringLiteral("main");
     const QString tableFilter = QStringLiteral("t.schema = '") + schema + QStringLiteral(
@@ -157,26 +190,15 @@ QStringList SqliteDialect::afterOpenStatements(const ConnectionSettings& setting
                        "SELECT 'main' AS TABLE_CATALOG, t.schema AS TABLE_SCHEMA, t.name AS TABLE_NAME, "
                        "CASE t.type WHEN 'view' THEN 'VIEW' ELSE 'BASE TABLE' END AS TABLE_TYPE "
                        "FROM pragma_table_list AS t WHERE ") + tableFilter,
-        QStringLiteral(
-            "CREATE VIEW INFORMATION_SCHEMA.COLUMNS AS "
-            "SELECT 'main' AS TABLE_CATALOG, sch AS TABLE_SCHEMA, tn AS TABLE_NAME, cn AS COLUMN_NAME, "
-            "cid + 1 AS ORDINAL_POSITION, ")
-            + serverTypeNameSql(QStringLiteral("base")) + QStringLiteral(" AS DATA_TYPE, "
-            "CASE WHEN base IN (") + characterTypesSql() + QStringLiteral(") THEN CASE WHEN inner IS NULL THEN ")
-            + lengthWhenNoneSql(QStringLiteral("base")) + QStringLiteral(
-            " WHEN lower(inner) = 'max' THEN -1 ELSE CAST(inner AS INTEGER) END "
-            "ELSE NULL END AS CHARACTER_MAXIMUM_LENGTH, "
-            "CASE WHEN base IN ('decimal', 'numeric') THEN "
-            "CASE WHEN instr(inner, ',') > 0 THEN CAST(trim(substr(inner, instr(inner, ',') + 1)) AS INTEGER) ELSE 0 END "
-            "WHEN base IN ('int', 'integer', 'smallint', 'tinyint', 'bigint') THEN 0 ELSE NULL END AS NUMERIC_SCALE, "
-            "CASE nn WHEN 1 THEN 'NO' ELSE 'YES' END AS IS_NULLABLE "
-            "FROM (SELECT sch, tn, cn, cid, nn, "
-            "lower(trim(CASE WHEN p > 0 THEN substr(ty, 1, p - 1) ELSE ty END)) AS base, "
-            "CASE WHEN p > 0 AND q > p THEN trim(substr(ty, p + 1, q - p - 1)) ELSE NULL END AS inner "
-            "FROM (SELECT t.schema AS sch, t.name AS tn, c.name AS cn, c.cid AS cid, c.\"notnull\" AS nn, "
-            "c.type AS ty, instr(c.type, '(') AS p, instr(c.type, ')') AS q "
-            "FROM pragma_table_list AS t, pragma_table_info(t.name, t.schema) AS c WHERE ") + tableFilter
-            + QStringLiteral("))"),
+        // Every column with its declared type as written ("varchar(30)"),
+        // read straight from the pragma functions: a condition on the table
+        // reaches the pragma call.
+        QStringLiteral("CREATE VIEW INFORMATION_SCHEMA.DECLARED_COLUMNS AS "
+                       "SELECT t.schema AS TABLE_SCHEMA, t.name AS TABLE_NAME, c.name AS COLUMN_NAME, "
+                       "c.cid + 1 AS ORDINAL_POSITION, c.\"notnull\" AS NOT_NULL, c.type AS DECLARED_TYPE "
+                       "FROM pragma_table_list AS t, pragma_table_info(t.name, t.schema) AS c WHERE ")
+            + tableFilter,
+        QStringLiteral("CREATE VIEW INFORMATION_SCHEMA.COLUMNS AS ") + columnsSelect(QString()),
     };
 }
 
@@ -229,8 +251,12 @@ ColumnList SqliteDialect::columnList(const QSqlDatabase& db) const
         QStringList quoted;
         for (QString name : std::as_const(list.leftOutViews))
             quoted << u'\'' + name.replace(u"'"_qs, u"''"_qs) + u'\'';
-        list.statement.insert(list.statement.size() - 1,
-                              QStringLiteral("WHERE TABLE_NAME NOT IN (") + quoted.join(QStringLiteral(", ")) + u')');
+        const qsizetype from = list.statement.indexOf(QStringLiteral("FROM INFORMATION_SCHEMA.COLUMNS"));
+        Q_ASSERT(from >= 0);
+        list.statement[from] = QStringLiteral("FROM (")
+                               + columnsSelect(QStringLiteral("TABLE_NAME NOT IN (") + quoted.join(QStringLiteral(", "))
+                                               + u')')
+                               + u')';
     }
     return list;
 }

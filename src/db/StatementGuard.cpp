@@ -112,4 +112,20 @@ void StatementGuard::exec(QSqlQuery& query, const QSqlDatabase& db, const SqlDia
         throw ErrorTranslator::translate(dialect, error, context);
 }
 
+void StatementGuard::declareCursor(const QSqlDatabase& db, const SqlDialect& dialect, const QString& statement,
+                                   const QStringList& open, const ErrorContext& context)
+{
+    dialect.checkReadOnlyStatement(statement);
+    QSqlQuery control(db);
+    for (qsizetype i = 0; i < open.size(); ++i) {
+        if (!control.exec(open.at(i))) {
+            const QSqlError error = control.lastError();
+            // The last step ends the transaction, also when it fails.
+            if (i + 1 < open.size())
+                control.exec(dialect.endReadOnly());
+            throw ErrorTranslator::translate(dialect, error, context);
+        }
+    }
+}
+
 } // namespace db

@@ -28,6 +28,12 @@ public:
     // `query` is a query on `db`.
     static void exec(QSqlQuery& query, const QSqlDatabase& db, const SqlDialect& dialect,
                      const QString& statement, bool readOnly, const ErrorContext& context);
+    // The same check for a read-only statement read through a server-side
+    // cursor, then the dialect's statements that declare it (`open` of
+    // SqlDialect::cursorReading()); after a failure the read-only
+    // transaction is ended.
+    static void declareCursor(const QSqlDatabase& db, const SqlDialect& dialect, const QString& statement,
+                              const QStringList& open, const ErrorContext& context);
 };
 
 } // namespace db

@@ -6,6 +6,8 @@
 #include "db/SqlDialect.h"
 #include "db/StatementGuard.h"
 
+#include <QAtomicInt>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -26,6 +28,17 @@ bool needsConversion(FieldType type)
     }
 }
 
+namespace {
+
+// A cursor name of its own for each reader of the process.
+QString cursorName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("tabulon_rows_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+} // namespace
+
 StatementReader::StatementReader(Connection& connection, const QString& statement, bool userStatement, int cap,
                                  const QVariantList& values)
     : m_connection(connection), m_query(connection.database()), m_cap(cap)
@@ -38,7 +51,22 @@ StatementReader::StatementReader(Connection& connection, const QString& statemen
     context.server = connection.settings().server;
     context.database = connection.settings().database;
     context.userText = statement;
-    if (values.isEmpty() || userStatement) {
+    const SqlDialect::CursorReading cursor =
+        userStatement ? d.cursorReading(cursorName(), d.rewrite(statement), CursorBatchRows)
+                      : SqlDialect::CursorReading{};
+    if (!cursor.open.isEmpty()) {
+        StatementGuard::declareCursor(connection.database(), d, d.rewrite(statement), cursor.open, context);
+        m_close = cursor.close;
+        // Each batch is read whole by the driver, so that a statement run
+        // between two rows leaves the batch as it was.
+        m_query.setForwardOnly(false);
+        if (!m_query.exec(cursor.fetch)) {
+            const QSqlError error = m_query.lastError();
+            finishReading();
+            throw ErrorTranslator::translate(d, error, context);
+        }
+        m_fetch = cursor.fetch;
+    } else if (values.isEmpty() || userStatement) {
         StatementGuard::exec(m_query, connection.database(), d, d.rewrite(statement), userStatement, context);
     } else {
         if (!m_query.prepare(d.rewrite(statement)))
@@ -83,24 +111,58 @@ QStringList fromColumnNames(Connection& connection, const QString& fromText)
     return names;
 }
 
+StatementReader::~StatementReader()
+{
+    finishReading();
+}
+
+bool StatementReader::step()
+{
+    if (m_query.next()) {
+        ++m_batchRows;
+        return true;
+    }
+    if (m_query.lastError().isValid())
+        throw m_connection.translate(m_query.lastError());
+    // A batch shorter than asked for was the last one.
+    if (m_fetch.isEmpty() || m_batchRows < CursorBatchRows)
+        return false;
+    m_batchRows = 0;
+    if (!m_query.exec(m_fetch))
+        throw m_connection.translate(m_query.lastError());
+    return step();
+}
+
+void StatementReader::finishReading()
+{
+    m_query.finish();
+    m_fetch.clear();
+    if (m_close.isEmpty())
+        return;
+    // The driver outlives neither its connection nor its closing: a
+    // connection closed since then has dropped the cursor with it.
+    const QSqlDriver* driver = m_query.driver();
+    if (driver && driver->isOpen()) {
+        QSqlQuery close(driver->createResult());
+        close.exec(m_close);
+    }
+    m_close.clear();
+}
+
 bool StatementReader::next()
 {
     if (m_done)
         return false;
     if (m_cap >= 0 && m_read >= m_cap) {
         // The row past the cap only tells that rows were left out.
-        m_leftOut = m_query.next();
-        if (!m_leftOut && m_query.lastError().isValid())
-            throw m_connection.translate(m_query.lastError());
+        m_leftOut = step();
         m_done = true;
-        m_query.finish();
+        finishReading();
         return false;
     }
-    if (!m_query.next()) {
-        if (m_query.lastError().isValid())
-            throw m_connection.translate(m_query.lastError());
+    if (!step()) {
         m_done = true;
-        m_query.finish();
+        finishReading();
         return false;
     }
     ++m_read;

@@ -19,12 +19,21 @@ class Connection;
 //
 // `cap` is the most rows read, -1 for all; with a cap, the row after the
 // last one kept is read only to tell whether rows were left out.
+//
+// A user's statement is read through a server-side cursor where the dialect
+// has one (PostgreSQL), CursorBatchRows rows at a time: the program never
+// holds more than a batch, and other statements may run on the connection
+// between two rows. The cursor is dropped at the end of the rows or with the
+// reader.
 class StatementReader {
 public:
+    static constexpr int CursorBatchRows = 2000;
+
     // `values` are bound in order to the statement's "?" placeholders (never
     // with a user's statement, which has none of ours).
     StatementReader(Connection& connection, const QString& statement, bool userStatement, int cap = -1,
                     const QVariantList& values = {});
+    ~StatementReader();
     StatementReader(const StatementReader&) = delete;
     StatementReader& operator=(const StatementReader&) = delete;
 
@@ -46,8 +55,18 @@ public:
     bool rowsLeftOut() const { return m_leftOut; }
 
 private:
+    // Makes the driver's next row current, reading the cursor's next batch
+    // when the current one is used up; false at the end. Throws DbError.
+    bool step();
+    // The rows are all read (or no longer wanted): the driver's result and
+    // the cursor go.
+    void finishReading();
+
     Connection& m_connection;
     QSqlQuery m_query;
+    QString m_fetch;         // the cursor's statements; empty when read without one
+    QString m_close;
+    int m_batchRows = 0;     // rows the current batch has given
     std::vector<FieldDef> m_fields;
     // Numeric columns whose values may come as text: 1 integer, 2 real (the
     // fields may be moved out by the reader's user).

@@ -1,5 +1,6 @@
 #include "dictionary/Synchronisation.h"
 
+#include "common/Errors.h"
 #include "data/ConflictMessages.h"
 #include "data/DataReport.h"
 #include "data/StoredTables.h"
@@ -9,10 +10,12 @@
 #include "db/Query.h"
 #include "db/Table.h"
 #include "db/SqlDialect.h"
+#include "db/StatementReader.h"
 #include "dictionary/DatasetGuards.h"
 #include "dictionary/DictionaryTable.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QVariantList>
 
@@ -20,8 +23,46 @@ namespace dictionary {
 
 namespace {
 
-// Keys of the existence test, as the dictionary stores them.
-const QString LocateKeys = QStringLiteral("Nom_table;Field_name");
+// The key of an entry in the existence test: its table and column names
+// as the dictionary stores them.
+QString entryKey(const QString& storedTable, const QString& storedColumn)
+{
+    return storedTable + QChar(0) + storedColumn;
+}
+
+// The keys of the dictionary's entries as they stand now, ID entries
+// included. Two columns read forward, kept in a set: the run looks each
+// schema column up there instead of reading every entry into the dataset.
+QSet<QString> storedKeys(db::Table& mpd)
+{
+    db::Connection& connection = *mpd.connection();
+    const db::SqlDialect& d = connection.dialect();
+    db::StatementReader reader(connection,
+                               QStringLiteral("SELECT %1, %2 FROM %3")
+                                   .arg(d.quoteIdentifier(QStringLiteral("Nom_table")),
+                                        d.quoteIdentifier(QStringLiteral("Field_name")),
+                                        d.quoteIdentifier(mpd.tableName())),
+                               false);
+    QSet<QString> keys;
+    while (reader.next()) {
+        const QVariant table = reader.value(0);
+        const QVariant column = reader.value(1);
+        if (!table.isNull() && !column.isNull())
+            keys.insert(entryKey(table.toString(), column.toString()));
+    }
+    return keys;
+}
+
+// After a failed run the window shows every entry, ID entries included,
+// until a run ends normally; a failure to read them again is left to the
+// error being reported.
+void showEveryEntry(db::Table& mpd)
+{
+    try {
+        mpd.setFilterSQL(QString());
+    } catch (const common::Error&) {
+    }
+}
 
 SchemaColumn readSchemaRow(db::Field& table, db::Field& column, db::Field& type, db::Field& length,
                            db::Field& position, db::Field& scale)
@@ -129,16 +170,19 @@ SyncReport synchronise(db::Table& mpd, db::Query& schema, const data::TableList&
     // The grid is refreshed once, when the run ends.
     ControlsSuspended suspended(mpd);
 
-    // Every entry must be seen by the existence test: no table choice, no
-    // hidden ID entries.
+    // The table choice goes; the new entries are appended to the dataset as
+    // it is, and it is read again once, when the run ends.
     mpd.setFiltered(false);
-    mpd.setFilterSQL(QString());
     if (!mpd.isActive())
         mpd.open();
     const db::Field& storedTable = *mpd.fieldByName(QStringLiteral("Nom_table"));
     const db::Field& storedColumn = *mpd.fieldByName(QStringLiteral("Field_name"));
 
     try {
+        // Every entry is seen by the existence test, hidden ID entries
+        // included: their keys as they stand now.
+        const QSet<QString> stored = storedKeys(mpd);
+
         // The schema as it stands now, less the views the database cannot
         // list: the others are synchronised, and those that would have
         // qualified are named in the report.
@@ -163,29 +207,28 @@ SyncReport synchronise(db::Table& mpd, db::Query& schema, const data::TableList&
         // The full names of the column that each stored key stands for in
         // this run: a second column under the same key is left out.
         QHash<QString, QString> keyOwner;
-        // The schema lists a table's columns together: whether the table
-        // qualifies (a search of TableList) and its stored name are worked
-        // out once per table, not once per column.
-        QString lastTable;
-        bool lastQualifies = false;
-        QString storedTableName;
-        bool first = true;
+        // Whether a table qualifies (a search of TableList) and its stored
+        // name are worked out once per table, not once per column: the
+        // schema lists the first column of every table, then the second...
+        struct TableFacts {
+            bool qualifies = false;
+            QString storedName;
+        };
+        QHash<QString, TableFacts> tableFacts;
         while (!schema.eof()) {
             const SchemaColumn c = readSchemaRow(table, column, type, length, position, scale);
-            if (first || c.table != lastTable) {
-                first = false;
-                lastTable = c.table;
-                lastQualifies = qualifies(c.table, viewOnly, tables);
-                storedTableName = storedForm(storedTable, c.table);
-            }
-            if (lastQualifies) {
+            auto facts = tableFacts.constFind(c.table);
+            if (facts == tableFacts.constEnd())
+                facts = tableFacts.insert(c.table, {qualifies(c.table, viewOnly, tables), storedForm(storedTable, c.table)});
+            const QString& storedTableName = facts->storedName;
+            if (facts->qualifies) {
                 const QString storedColumnName = storedForm(storedColumn, c.column);
                 const QString fullName = c.table + u'.' + c.column;
-                const QString keyText = storedTableName + QChar(0) + storedColumnName;
+                const QString keyText = entryKey(storedTableName, storedColumnName);
                 const auto owner = keyOwner.constFind(keyText);
                 if (owner == keyOwner.constEnd()) {
                     keyOwner.insert(keyText, fullName);
-                    if (!mpd.locate(LocateKeys, QVariantList{storedTableName, storedColumnName})) {
+                    if (!stored.contains(keyText)) {
                         mpd.append();
                         setNewEntry(mpd, c);
                         mpd.post();
@@ -201,15 +244,20 @@ SyncReport synchronise(db::Table& mpd, db::Query& schema, const data::TableList&
     } catch (...) {
         // The entries posted so far stay; the one being built is dropped so
         // that the window does not carry a row nobody typed (and that closing
-        // it would try, and fail, to store again). The ID entries stay in
-        // sight until a run ends normally.
+        // it would try, and fail, to store again). Every entry, ID entries
+        // included, stays in sight until a run ends normally.
         if (mpd.state() == db::Dataset::State::Insert)
             mpd.cancel();
         schema.close();
+        showEveryEntry(mpd);
         throw;
     }
 
+    // The normal view, read again: the entries added and those of other
+    // workstations, ID entries hidden, the first one current.
+    mpd.close();
     mpd.setFilterSQL(idHidingCondition());
+    mpd.open();
     mpd.first();
     return report;
 }

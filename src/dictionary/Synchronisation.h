@@ -75,13 +75,17 @@ void setNewEntry(db::Dataset& mpd, const SchemaColumn& column);
 // built, so a run stopped by an error keeps what it added.
 //
 // Before the run a pending edit of `mpd` is posted (it would be lost when the
-// dataset reopens). During the run the table choice (client-side filter) is
-// switched off and the ID-hiding condition cleared; after a run that ends
-// normally the ID-hiding condition is back, filtering stays off and the first
-// row is current. On an error the run stops there: the entry being built is
-// dropped, the schema query is closed and the error is thrown on.
+// dataset reopens). The run switches the table choice (client-side filter)
+// off; after a run that ends normally `mpd` is read again with the ID-hiding
+// condition, filtering stays off and the first row is current. On an error
+// the run stops there: the entry being built is dropped, the schema query is
+// closed, `mpd` is read again without the ID-hiding condition (every entry in
+// sight) and the error is thrown on.
 //
-// The existence test compares the table and column names exactly, letter case
+// The existence test looks in every entry of the dictionary as it stands
+// when the run starts, ID entries included (their keys are read apart, not
+// into `mpd`), plus the entries the run adds. It compares the table and
+// column names exactly, letter case
 // included, as they are stored: a name longer than its dictionary column is
 // compared cut to that width, so that a second run finds the entry the first
 // one stored. Two columns of one table whose cut names are the same share

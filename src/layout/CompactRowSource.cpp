@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <cstring>
 
 namespace layout {
@@ -158,15 +159,27 @@ QVariant unpack(const char* p)
 
 } // namespace
 
-CompactRowSource::CompactRowSource(db::Dataset* dataset) : DatasetFieldsSource(dataset) {}
+CompactRowSource::CompactRowSource(db::Dataset* dataset, qsizetype blockBytes)
+    : DatasetFieldsSource(dataset), m_blockBytes(std::max<qsizetype>(1, blockBytes))
+{
+}
 
 CompactRowSource::~CompactRowSource() = default;
 
 void CompactRowSource::appendCurrent()
 {
-    m_offsets.push_back(m_data.size());
+    // The row is packed apart first: only then is its size known, and a row
+    // larger than a block gets a block of its own size.
+    m_rowBytes.clear();
     for (int i = 0, n = m_dataset->fieldCount(); i < n; ++i)
-        pack(m_data, m_reader->value(i));
+        pack(m_rowBytes, m_reader->value(i));
+    if (m_blocks.empty() || m_blocks.back().size() + m_rowBytes.size() > m_blocks.back().capacity()) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(std::max(m_blockBytes, m_rowBytes.size()));
+    }
+    QByteArray& block = m_blocks.back();
+    m_offsets.push_back((qint64(m_blocks.size() - 1) << 32) | qint64(block.size()));
+    block.append(m_rowBytes);
 }
 
 bool CompactRowSource::ensureRow(qint64 row)
@@ -211,7 +224,8 @@ QVariant CompactRowSource::value(int field) const
     if (!active() || m_row < 0 || m_row >= qint64(m_offsets.size()) || field < 0
         || field >= m_dataset->fieldCount())
         return {};
-    const char* p = m_data.constData() + m_offsets[size_t(m_row)];
+    const qint64 at = m_offsets[size_t(m_row)];
+    const char* p = m_blocks[size_t(at >> 32)].constData() + (at & 0xffffffff);
     for (int i = 0; i < field; ++i)
         skip(p);
     const QVariant stored = unpack(p);
@@ -225,7 +239,10 @@ qint64 CompactRowSource::rowCount() const
 
 qint64 CompactRowSource::bytesHeld() const
 {
-    return m_data.capacity() + qint64(m_offsets.capacity() * sizeof(qint64));
+    qint64 bytes = qint64(m_offsets.size() * sizeof(qint64)) + m_rowBytes.capacity();
+    for (const QByteArray& block : m_blocks)
+        bytes += block.capacity();
+    return bytes;
 }
 
 bool CompactRowSource::hasCurrentRow() const

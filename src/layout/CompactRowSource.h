@@ -2,6 +2,7 @@
 #include "layout/DatasetFieldsSource.h"
 
 #include <QByteArray>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace layout {
 // pages back and forth: read from the database forward, as far as the pages
 // asked for need, and kept packed (a type byte and the bare value per cell,
 // texts in UTF-8) instead of as QVariants, about a third of the memory.
+// The packed rows fill blocks of a fixed size, so that keeping one more row
+// never copies the rows already kept (one growing buffer would copy them all
+// at each doubling, a pause of tens of ms per 100 MB while pages are counted).
 // The dataset gives the fields (names, types, display formats); its own rows
 // and current row are left alone.
 //
@@ -23,7 +27,9 @@ namespace layout {
 // no rows.
 class CompactRowSource final : public DatasetFieldsSource {
 public:
-    explicit CompactRowSource(db::Dataset* dataset);
+    // `blockBytes`: size of the blocks the packed rows fill.
+    static constexpr qsizetype DefaultBlockBytes = 1 << 20;
+    explicit CompactRowSource(db::Dataset* dataset, qsizetype blockBytes = DefaultBlockBytes);
     ~CompactRowSource() override;
 
     void rewind() override { m_row = -1; }
@@ -48,8 +54,12 @@ private:
     std::unique_ptr<db::StatementReader> m_reader;
     bool m_started = false;
     bool m_done = false;
-    QByteArray m_data;
-    std::vector<qint64> m_offsets;   // where each row starts in m_data
+    qsizetype m_blockBytes;
+    std::vector<QByteArray> m_blocks;   // packed rows; a row never straddles two blocks
+    // Where each row starts: block index in the high 32 bits, offset in the
+    // block in the low ones.
+    std::deque<qint64> m_offsets;
+    QByteArray m_rowBytes;   // the row being packed
     qint64 m_row = -1;
     qint64 m_count = -1;
 };

@@ -38,11 +38,16 @@ namespace {
 
 constexpr int kThumbWidth = 110;  // px
 // Pages are counted in slices of the event loop, each at most this long,
-// so the window answers while a long report is counted.
-constexpr qint64 kSliceNs = 15'000'000;
+// so the window answers while a long report is counted: well under the
+// 50 ms a user notices, with room for the other work of the same turn and
+// for a machine busy with other programs.
+constexpr qint64 kSliceNs = 8'000'000;
 // The thumbnail list takes the pages counted so far at most this often
 // while counting goes on: each addition lays the whole list out again.
 constexpr qint64 kThumbSyncNs = 250'000'000;
+// And at most this many places at a time (about 1 ms of work), so that a
+// turn of the event loop stays short however fast pages are counted.
+constexpr int kThumbBatch = 1000;
 
 QToolButton* button(QWidget* parent, const QString& text, const QString& objectName)
 {
@@ -263,22 +268,23 @@ void PreviewWindow::paginateSome()
 {
     QElapsedTimer slice;
     slice.start();
-    bool complete = false;
-    do
-        complete = m_engine.pages().paginate(1);
-    while (!complete && slice.nsecsElapsed() < kSliceNs);
-    if (complete)
-        m_paginator->stop();
+    PageModel& pages = m_engine.pages();
+    bool complete = pages.isComplete();
+    while (!complete && slice.nsecsElapsed() < kSliceNs)
+        complete = pages.paginate(1);
+    // Once every page is counted, the list catches up batch by batch.
     if (complete || !m_thumbSync.isValid() || m_thumbSync.nsecsElapsed() >= kThumbSyncNs) {
         m_thumbSync.start();
-        syncThumbnails();
+        syncThumbnails(kThumbBatch);
     }
+    if (complete && m_thumbs->count() >= pages.knownPageCount())
+        m_paginator->stop();
     updateCaption();
 }
 
-void PreviewWindow::syncThumbnails()
+void PreviewWindow::syncThumbnails(int most)
 {
-    const int known = m_engine.pages().knownPageCount();
+    const int known = int(std::min<qint64>(m_engine.pages().knownPageCount(), qint64(m_thumbs->count()) + most));
     const QSize icon = m_thumbs->iconSize();
     QPixmap blank(icon);
     blank.fill(Qt::white);

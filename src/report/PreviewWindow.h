@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -69,7 +70,9 @@ private:
     void buildUi();
     void updateCaption();
     void paginateSome();
-    void syncThumbnails();
+    // Gives the thumbnail list a place for each page counted so far, at
+    // most `most` more.
+    void syncThumbnails(int most = INT_MAX);
     void renderVisibleThumbnails();
     // The search bar and what it shows on the page and the thumbnails.
     void buildSearch(QHBoxLayout* bar);

@@ -128,6 +128,36 @@ const std::map<QString, Scenario>& scenarios()
                  QVERIFY(err.message().contains("absent"));
              }
          }},
+        {"inserts setting other columns, one after the other, each write their own", [](Env& e) {
+             // Rows that set different columns alternate: each insert
+             // stores the columns it set, in their places, and no other.
+             auto t = e.mpd();
+             t->open();
+             for (int i = 0; i < 6; ++i) {
+                 t->append();
+                 t->fieldByName("Nom_table")->setAsString("t");
+                 t->fieldByName("Field_name")->setAsString(QStringLiteral("f%1").arg(i));
+                 if (i % 3 == 0)
+                     t->fieldByName("Titre")->setAsString(QStringLiteral("titre %1").arg(i));
+                 else if (i % 3 == 1)
+                     t->fieldByName("Description")->setAsString(QStringLiteral("desc %1").arg(i));
+                 else
+                     t->fieldByName("Ordre")->setAsInteger(i);
+                 t->post();
+             }
+             auto back = e.mpd();
+             back->setIndexFieldNames("Field_name");
+             back->open();
+             QStringList rows;
+             auto text = [&](const char* name) {
+                 db::Field* f = back->fieldByName(name);
+                 return f->isNull() ? QStringLiteral("-") : f->asString();
+             };
+             for (back->first(); !back->eof(); back->next())
+                 rows << text("Field_name") + u'|' + text("Titre") + u'|' + text("Description") + u'|' + text("Ordre");
+             QCOMPARE(rows, QStringList({"f0|titre 0|-|-", "f1|-|desc 1|-", "f2|-|-|2", "f3|titre 3|-|-",
+                                         "f4|-|desc 4|-", "f5|-|-|5"}));
+         }},
         {"append posts at once and reads back the generated ID", [](Env& e) {
              auto t = e.mpd();
              t->open();

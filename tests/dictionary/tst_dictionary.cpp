@@ -656,6 +656,9 @@ void TestDictionary::failureKeepsPostedEntries()
     QCOMPARE(count("Field_name = 'z2'"), 0);
     QCOMPARE(count("Field_name IN ('a1', 'z1')"), 2);
     QCOMPARE(m_form->MPD->state(), State::Browse);
+    // Every entry stays in sight, as stored, until a run ends normally.
+    QCOMPARE(m_form->MPD->filterSQL(), QString());
+    QCOMPARE(m_form->MPD->recordCount(), 2);
     m_form->show();
     m_form->close();
     QVERIFY(!m_form->isVisible());

@@ -1,3 +1,4 @@
+#include "layout/CompactRowSource.h"
 #include "layout/GridReport.h"
 #include "layout/LayoutGlobals.h"
 #include "layout/MainReport.h"
@@ -6,6 +7,7 @@
 #include "common/Screen.h"
 #include "data/DataReport.h"
 #include "db/Connection.h"
+#include "db/Field.h"
 #include "db/Query.h"
 #include "db/Table.h"
 #include "report/Page.h"
@@ -73,6 +75,8 @@ private slots:
     void streamedPagesMatchHeldRows();
     void streamedSheetMatchesHeldRows_data();
     void streamedSheetMatchesHeldRows();
+    void keptRowsReadBackAsHeld_data();
+    void keptRowsReadBackAsHeld();
     void printingReadsTheStatementOnce();
     void stoppedExportLeavesNoFile_data();
     void stoppedExportLeavesNoFile();
@@ -306,6 +310,57 @@ void TestLargeReport::streamedSheetMatchesHeldRows()
     QCOMPARE(lines.contains(note), rowLimit > 0);
     if (rowLimit > 0)
         QCOMPARE(lines.value(lines.size() - 2), note);
+}
+
+void TestLargeReport::keptRowsReadBackAsHeld_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<int>("blockBytes");
+    for (auto backend : {fixtures::Backend::Sqlite, fixtures::Backend::Postgres}) {
+        const QByteArray name = fixtures::backendName(backend).toUtf8();
+        QTest::newRow(name + ", every row in one block")
+            << int(backend) << int(layout::CompactRowSource::DefaultBlockBytes);
+        QTest::newRow(name + ", a few rows a block") << int(backend) << 200;
+        QTest::newRow(name + ", each row larger than a block") << int(backend) << 16;
+    }
+}
+
+// The preview keeps the rows it has read packed in blocks: read back in any
+// order, every value is the one the dataset holds, nulls included, whether
+// the rows share a block, end one and start the next, or outgrow one.
+void TestLargeReport::keptRowsReadBackAsHeld()
+{
+    QFETCH(int, backend);
+    QFETCH(int, blockBytes);
+    if (!createSales(fixtures::Backend(backend)))
+        return;
+    addDefinition(QString(), false);
+    auto held = openForm(true);
+    db::Query& query = *held->Query;
+    QCOMPARE(query.recordCount(), RowCount);
+
+    layout::CompactRowSource kept(&query, blockBytes);
+    // The last row first: every row is read and kept; then backwards.
+    for (int row = RowCount - 1; row >= 0; --row) {
+        QVERIFY(kept.seek(row));
+        for (int field = 0; field < query.fieldCount(); ++field) {
+            const QVariant expected = query.valueAt(row, field);
+            const QVariant actual = kept.value(field);
+            QVERIFY2(actual.isNull() == expected.isNull() && (expected.isNull() || actual == expected),
+                     qPrintable(QStringLiteral("row %1, %2: %3 instead of %4")
+                                    .arg(row)
+                                    .arg(query.field(field)->name(), actual.toString(), expected.toString())));
+        }
+    }
+    // The end is known once a row past it was asked for.
+    QVERIFY(!kept.seek(RowCount));
+    QCOMPARE(kept.rowCount(), qint64(RowCount));
+    // Forward again from the start.
+    kept.rewind();
+    int rows = 0;
+    while (kept.next())
+        ++rows;
+    QCOMPARE(rows, RowCount);
 }
 
 void TestLargeReport::printingReadsTheStatementOnce()

@@ -14,6 +14,7 @@
 #include "report/TextMeasurer.h"
 
 #include <QFile>
+#include <QListWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -657,6 +658,25 @@ private slots:
         w.setPdfFileChooser([&] { return exported; });
         w.exportPdf();
         QVERIFY(QFileInfo(exported + ".pdf").size() > 1000);
+    }
+
+    // The thumbnail list takes the counted pages a batch at a time; once
+    // every page is counted it catches up with the last of them, also when
+    // the report has many more pages than one batch.
+    void previewThumbnailsCatchUpWithManyPages()
+    {
+        ReportSettings s = fixture::settings();
+        s.groupExpression = "ID";   // one row, one group, one page
+        s.options.groupForceNewPage = true;
+        ReportEngine& e = engine(2600, s);
+        PreviewWindow w(e);
+        auto* thumbs = w.findChild<QListWidget*>(QStringLiteral("Thumbnails"));
+        QVERIFY(thumbs);
+        QTRY_VERIFY_WITH_TIMEOUT(e.pages().isComplete(), 30000);
+        QCOMPARE(e.pageCount(), 2600);
+        QTRY_COMPARE(thumbs->count(), 2600);
+        QCOMPARE(thumbs->item(2599)->text(), QStringLiteral("2600"));
+        QCOMPARE(w.pageCaption(), QStringLiteral("Page 1 / 2600"));
     }
 
     void previewRunsThroughTheDialogSeam()
