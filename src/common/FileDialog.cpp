@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QFileSystemModel>
 #include <QPrintDialog>
 #include <QStyle>
@@ -74,6 +75,15 @@ QFileDialog* makeSaveFileDialog(QWidget* parent, const QString& title, const QSt
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix(defaultSuffix);
+    // A name typed without a suffix takes the one of the type chosen in the
+    // list ("rapport" with "Fichiers CSV (*.csv)" is rapport.csv), not the
+    // first type's.
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& chosen) {
+        static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+        const QRegularExpressionMatch match = pattern.match(chosen);
+        if (match.hasMatch())
+            dialog->setDefaultSuffix(match.captured(1));
+    });
     // Files the filter does not name are hidden, not shown greyed.
     if (auto* model = dialog->findChild<QFileSystemModel*>())
         model->setNameFilterDisables(false);

@@ -33,6 +33,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -113,6 +114,8 @@ private slots:
     void fileDialogKeepsDatabaseLocks_data();
     void fileDialogKeepsDatabaseLocks();
     void fileDialogShowsOnlyFilteredFiles();
+    void saveDialogSuffixFollowsType_data();
+    void saveDialogSuffixFollowsType();
     void pdfNeverOverwritesDatabase_data();
     void pdfNeverOverwritesDatabase();
     void previewExportRefusesDatabase();
@@ -207,6 +210,40 @@ void TestDbSafety::fileDialogKeepsDatabaseLocks()
     QCOMPARE(sqlite3(path, "SELECT group_concat(Nom_table, ',') FROM (SELECT Nom_table FROM ParaMPD ORDER BY ID)"),
              QString("avant,programme,autre,programme2"));
     QCOMPARE(sqlite3(path, "PRAGMA integrity_check"), QString("ok"));
+}
+
+void TestDbSafety::saveDialogSuffixFollowsType_data()
+{
+    QTest::addColumn<int>("type");       // the row chosen in the dialog's type list
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("first type") << 0 << "rapport" << "rapport.xlsx";
+    QTest::newRow("second type chosen") << 1 << "rapport" << "rapport.csv";
+    QTest::newRow("second type, name with its own suffix") << 1 << "rapport.xlsx" << "rapport.xlsx";
+}
+
+// A name typed without a suffix takes the suffix of the type chosen in the
+// list, so that choosing "Fichiers CSV" writes a CSV file.
+void TestDbSafety::saveDialogSuffixFollowsType()
+{
+    QFETCH(int, type);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QTemporaryDir dir;
+    std::unique_ptr<QFileDialog> dialog(common::makeSaveFileDialog(
+        nullptr, "Exporter vers Excel", "Classeurs Excel (*.xlsx);;Fichiers CSV (*.csv)", "xlsx", dir.path()));
+    dialog->show();
+    auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+    QVERIFY(types);
+    QCOMPARE(types->count(), 2);
+    // What a choice in the list sends.
+    types->setCurrentIndex(type);
+    emit types->activated(type);
+    emit types->textActivated(types->itemText(type));
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    QVERIFY(name);
+    name->setText(typed);
+    QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(), saved);
 }
 
 void TestDbSafety::fileDialogShowsOnlyFilteredFiles()
