@@ -113,8 +113,8 @@ void PreviewWindow::buildUi()
     // export and search buttons need within the preview's 900 pixels.
     m_zoomBox = new QComboBox(this);
     m_zoomBox->setObjectName("ZoomChoice");
-    m_zoomBox->setToolTip(QStringLiteral("Zoom de la page affichée"));
-    m_zoomBox->addItem(QStringLiteral("Ajuster à la largeur"), int(Zoom::FitWidth));
+    m_zoomBox->setToolTip(QStringLiteral("Zoom de la page affichée : toute sa largeur, la page entière ou sa taille réelle"));
+    m_zoomBox->addItem(QStringLiteral("Largeur"), int(Zoom::FitWidth));
     m_zoomBox->addItem(QStringLiteral("Page entière"), int(Zoom::FitPage));
     m_zoomBox->addItem(QStringLiteral("100 %"), int(Zoom::Actual));
     connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
@@ -202,7 +202,11 @@ void PreviewWindow::updateCaption()
         m_pageBox->setRange(1, known);
         m_pageBox->setValue(m_current + 1);
     }
-    m_caption->setText(pageCaption());
+    // The spin box beside it holds the page shown: the label gives the count
+    // ("/ 12"), the whole caption is its tool tip.
+    const QString caption = pageCaption();
+    m_caption->setText(caption.mid(caption.indexOf(u'/')));
+    m_caption->setToolTip(caption);
 }
 
 void PreviewWindow::showPage(int index)

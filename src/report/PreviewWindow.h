@@ -42,7 +42,8 @@ public:
     void showPage(int index);
     void setZoom(Zoom zoom);
     Zoom zoom() const { return m_zoom; }
-    // "Page 3 / 12" as shown in the tool bar.
+    // "Page 3 / 12": the tool bar shows the page in its spin box and "/ 12"
+    // beside it, with this caption as the tool tip.
     QString pageCaption() const;
 
     // Asks where to write the PDF; empty for cancel. Tests replace it so no

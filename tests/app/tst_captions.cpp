@@ -6,12 +6,16 @@
 #include "data/DeploymentSettings.h"
 #include "dictionary/MPDMaj.h"
 #include "layout/MainReport.h"
+#include "report/PreviewWindow.h"
+#include "report/ReportEngine.h"
+#include "report/RowSource.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QRadioButton>
 #include <QtTest>
 #include <functional>
@@ -26,6 +30,7 @@ private slots:
     void initTestCase();
     void captionsFit_data();
     void captionsFit();
+    void previewKeepsItsWidth();
 
 private:
     std::unique_ptr<data::TDataRep> m_dataRep;
@@ -84,6 +89,35 @@ void TestCaptions::captionsFit()
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
         check(button, button->text());
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
+}
+
+// The preview is as wide as its settings say (900 pixels): its tool bar,
+// with the export and search buttons, fits in it with the program's fonts
+// and style sheet instead of widening the window.
+void TestCaptions::previewKeepsItsWidth()
+{
+    // Thousands of pages: the page number and the count take their widest.
+    QList<QVariantList> many;
+    for (int i = 0; i < 100000; ++i)
+        many.append({QStringLiteral("Durand %1").arg(i)});
+    report::MemoryRowSource rows({QStringLiteral("Nom")}, many);
+    report::ReportEngine engine;
+    report::ReportSettings settings;
+    settings.preview.formWidth = 900;
+    engine.setSettings(settings);
+    report::ReportColumn name;
+    name.title = QStringLiteral("Nom");
+    name.field = 0;
+    engine.setColumns({name});
+    engine.setRows(&rows);
+    QVERIFY2(engine.pageCount() >= 1000, qPrintable(QString::number(engine.pageCount())));
+    report::PreviewWindow window(engine);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    QVERIFY2(window.layout()->minimumSize().width() <= 900,
+             qPrintable(QStringLiteral("la barre d'outils demande %1 px").arg(window.layout()->minimumSize().width())));
+    QCOMPARE(window.width(), 900);
 }
 
 QTEST_MAIN(TestCaptions)
