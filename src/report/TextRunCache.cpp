@@ -6,7 +6,6 @@
 #include <QRawFont>
 #include <QTextLayout>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -89,6 +88,18 @@ struct TextRunCache::Shape {
     double descent = 0.0;  // device px
 };
 
+// A piece of text whose characters do not shape apart: its glyphs, in one
+// font, and where they stand from the piece's start.
+struct TextRunCache::Piece {
+    bool usable = false;
+    quint8 font = 0;  // in Font::raws
+    QVector<quint32> indexes;
+    QVector<qint32> x64;  // 1/64 device px
+    qint32 advance64 = 0;
+    qint32 ascent64 = 0;
+    qint32 descent64 = 0;
+};
+
 struct TextRunCache::Font {
     QFont font;                // the painter's font, resolved for its device
     QVector<QRawFont> raws;    // the fonts its glyphs come from
@@ -98,8 +109,9 @@ struct TextRunCache::Font {
     // by pair: unknown, yes, no.
     std::vector<quint8> latinPairs = std::vector<quint8>(256 * 256, Glyph::Unknown);
     QHash<quint32, quint8> otherPairs;
-    // Texts that cannot be composed, drawn from their one glyph run.
-    QHash<QString, Shape> texts;
+    // Pieces of text held together by a kerning pair or a ligature ("Te",
+    // "ffi"), shaped once.
+    QHash<QString, Piece> pieces;
 
     Glyph& glyph(char16_t c) { return c < 256 ? latin[c] : others[c]; }
 };
@@ -162,13 +174,9 @@ bool TextRunCache::learnCharacter(Font& f, const QPaintDevice* device, char16_t 
     const QGlyphRun& run = s.runs.first();
     if (run.positions().first() != QPointF(0, s.ascent) || in64(s.advance) / 64.0 != s.advance)
         return false;
-    qsizetype font = f.raws.indexOf(run.rawFont());
-    if (font < 0) {
-        if (f.raws.size() > 255)
-            return false;
-        font = f.raws.size();
-        f.raws.append(run.rawFont());
-    }
+    const qint32 font = fontIndex(f, run.rawFont());
+    if (font < 0)
+        return false;
     g.index = run.glyphIndexes().first();
     g.advance64 = qint32(in64(s.advance));
     g.ascent64 = qint32(in64(s.ascent));
@@ -219,31 +227,82 @@ bool TextRunCache::pairIndependent(Font& f, const QPaintDevice* device, char16_t
     return true;
 }
 
+bool TextRunCache::learnPiece(Font& f, const QPaintDevice* device, const QString& text, Piece& piece)
+{
+    const Shape s = shape(f, device, text);
+    if (!s.usable || s.runs.size() != 1)
+        return false;
+    const QGlyphRun& run = s.runs.first();
+    const qint32 font = fontIndex(f, run.rawFont());
+    if (font < 0)
+        return false;
+    piece.indexes = run.glyphIndexes();
+    piece.x64.clear();
+    for (const QPointF& at : run.positions()) {
+        if (at.y() != s.ascent || in64(at.x()) / 64.0 != at.x())
+            return false;  // a glyph moved up or down, or off the grid
+        piece.x64.append(qint32(in64(at.x())));
+    }
+    piece.font = quint8(font);
+    piece.advance64 = qint32(in64(s.advance));
+    piece.ascent64 = qint32(in64(s.ascent));
+    piece.descent64 = qint32(in64(s.descent));
+    piece.usable = true;
+    return true;
+}
+
 bool TextRunCache::compose(Font& f, const QPaintDevice* device, const QString& text)
 {
     const qsizetype n = text.size();
-    m_indexes.resize(n);
-    m_positions.resize(n);
+    m_indexes.clear();
+    m_positions.clear();
     m_runs.clear();
     qint64 x64 = 0;
     qint32 ascent64 = 0;
     qint32 descent64 = 0;
-    char16_t previous = 0;
+    auto add = [&](quint32 index, qint64 at64, quint8 font) {
+        if (m_runs.isEmpty() || m_runs.last().second != font)
+            m_runs.append({int(m_indexes.size()), font});
+        m_indexes.append(index);
+        m_positions.append(QPointF(at64 / 64.0, 0));
+    };
+    // The text is cut wherever two neighbours shape as they do alone; each
+    // piece is one character's glyph or a piece shaped once.
+    qsizetype start = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
         if (!learnCharacter(f, device, c))
             return false;
-        if (i > 0 && !pairIndependent(f, device, previous, c))
-            return false;
-        const Glyph& g = f.glyph(c);
-        if (m_runs.isEmpty() || m_runs.last().second != g.font)
-            m_runs.append({int(i), g.font});
-        m_indexes[i] = g.index;
-        m_positions[i].setX(x64 / 64.0);
-        x64 += g.advance64;
-        ascent64 = std::max(ascent64, g.ascent64);
-        descent64 = std::max(descent64, g.descent64);
-        previous = c;
+        const bool cut = i + 1 == n
+                         || (learnCharacter(f, device, text[i + 1].unicode())
+                             && pairIndependent(f, device, c, text[i + 1].unicode()));
+        if (!cut)
+            continue;
+        if (i == start) {
+            const Glyph& g = f.glyph(c);
+            add(g.index, x64, g.font);
+            x64 += g.advance64;
+            ascent64 = std::max(ascent64, g.ascent64);
+            descent64 = std::max(descent64, g.descent64);
+        } else {
+            const QString part = text.mid(start, i + 1 - start);
+            auto it = f.pieces.find(part);
+            if (it == f.pieces.end()) {
+                if (f.pieces.size() >= kTexts)
+                    f.pieces.clear();
+                it = f.pieces.insert(part, Piece{});
+                learnPiece(f, device, part, *it);
+            }
+            const Piece& p = *it;
+            if (!p.usable)
+                return false;
+            for (qsizetype g = 0; g < p.indexes.size(); ++g)
+                add(p.indexes[g], x64 + p.x64[g], p.font);
+            x64 += p.advance64;
+            ascent64 = std::max(ascent64, p.ascent64);
+            descent64 = std::max(descent64, p.descent64);
+        }
+        start = i + 1;
     }
     for (QPointF& at : m_positions)
         at.setY(ascent64 / 64.0);
@@ -264,39 +323,11 @@ bool TextRunCache::draw(QPainter& painter, const QRectF& rect, int flags, const 
         return false;
     if (!m_current || !(m_current->font == painter.font()))
         m_current = &font(painter);
-    Font& f = *m_current;
-    const QPaintDevice* device = painter.device();
-
-    const bool composed = compose(f, device, text);
-    const Shape* kept = nullptr;
-    double advance = 0.0;
-    double height = 0.0;
-    if (composed) {
-        advance = m_advance64 / 64.0;
-        height = m_height;
-    } else {
-        auto it = f.texts.constFind(text);
-        if (it == f.texts.cend()) {
-            if (f.texts.size() >= kTexts)
-                f.texts.clear();
-            // Only texts of the characters that compose, held apart by a
-            // kerning pair or a ligature: drawText draws any other text in
-            // pieces (by script, by font) that a glyph run does not keep.
-            Shape s;
-            if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return composable(c.unicode()); })) {
-                s = shape(f, device, text);
-                s.usable = s.usable && s.runs.size() == 1;
-            }
-            it = f.texts.insert(text, std::move(s));
-        }
-        if (!it->usable)
-            return false;
-        kept = &*it;
-        advance = kept->advance;
-        height = kept->ascent + kept->descent;
-    }
+    if (!compose(*m_current, painter.device(), text))
+        return false;
 
     // Placed in the box as drawText places its line.
+    const double advance = m_advance64 / 64.0;
     double xoff = 0.0;
     if (flags & Qt::AlignRight)
         xoff = rect.width() - advance;
@@ -304,23 +335,31 @@ bool TextRunCache::draw(QPainter& painter, const QRectF& rect, int flags, const 
         xoff = (rect.width() - advance) / 2;
     double yoff = 0.0;
     if (flags & Qt::AlignBottom)
-        yoff = rect.height() - height;
+        yoff = rect.height() - m_height;
     else if (flags & Qt::AlignVCenter)
-        yoff = (rect.height() - height) / 2;
+        yoff = (rect.height() - m_height) / 2;
     const QPointF origin(onGrid(rect.x() + xoff), onGrid(rect.y() + yoff));
-    if (kept) {
-        painter.drawGlyphRun(origin, kept->runs.first());
-        return true;
-    }
+    // One glyph run a font, in the order drawText draws them.
     QGlyphRun run;
     for (qsizetype r = 0; r < m_runs.size(); ++r) {
         const int first = m_runs[r].first;
         const int end = r + 1 < m_runs.size() ? m_runs[r + 1].first : int(m_indexes.size());
-        run.setRawFont(f.raws[m_runs[r].second]);
+        run.setRawFont(m_current->raws[m_runs[r].second]);
         run.setRawData(m_indexes.constData() + first, m_positions.constData() + first, end - first);
         painter.drawGlyphRun(origin, run);
     }
     return true;
+}
+
+qint32 TextRunCache::fontIndex(Font& f, const QRawFont& raw)
+{
+    const qsizetype i = f.raws.indexOf(raw);
+    if (i >= 0)
+        return qint32(i);
+    if (f.raws.size() > 255)
+        return -1;
+    f.raws.append(raw);
+    return qint32(f.raws.size() - 1);
 }
 
 } // namespace report

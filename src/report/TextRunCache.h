@@ -9,19 +9,19 @@
 
 class QPaintDevice;
 class QPainter;
+class QRawFont;
 class QRectF;
 
 namespace report {
 
 // Draws one-line texts as QPainter::drawText(rect, flags | Qt::TextDontClip,
 // text) does, the same glyphs at the same positions (to the 1/64 device pixel
-// the paint engines work in), without shaping the same text twice:
-//  - a text drawn before in the same font is drawn again from its glyphs;
-//  - a text whose characters, taken two by two, shape to the glyphs and
-//    advances they have alone (no kerning pair, no ligature between them:
-//    numbers, dates, most words of a table) is put together from each
-//    character's glyph, so that a column of distinct amounts is not shaped
-//    value by value.
+// the paint engines work in), without shaping the same text twice. A text is
+// put together from the glyphs of its characters, each shaped once: two
+// neighbours that shape as they do alone (no kerning pair, no ligature
+// between them) are simply set side by side, and the few pieces that do not
+// shape apart ("AV", "Te", "ffi") are shaped once and kept. So a column of
+// distinct amounts, dates or references is not shaped value by value.
 // Meant for one painting job on one device (a PDF export, a print): the
 // glyphs are those of the first painter's device, and a painter on another
 // device must have a cache of its own.
@@ -30,7 +30,7 @@ namespace report {
 // layout direction is right to left; word wrap, justification, mnemonics;
 // tabs, line breaks, control and format characters, combining marks, scripts
 // other than Latin, and texts of more than kLongest characters.
-// Memory stays bounded: at most kTexts texts are kept per font.
+// Memory stays bounded: at most kTexts pieces are kept per font.
 class TextRunCache {
 public:
     TextRunCache();
@@ -47,11 +47,16 @@ public:
 
 private:
     struct Font;
+    struct Piece;
     struct Shape;
     Font& font(const QPainter& painter);
     static Shape shape(const Font& font, const QPaintDevice* device, const QString& text);
+    static qint32 fontIndex(Font& f, const QRawFont& raw);
     bool learnCharacter(Font& f, const QPaintDevice* device, char16_t c);
     bool pairIndependent(Font& f, const QPaintDevice* device, char16_t a, char16_t b);
+    bool learnPiece(Font& f, const QPaintDevice* device, const QString& text, Piece& piece);
+    // Puts the glyphs of `text` together into m_indexes, m_positions and
+    // m_runs; false when a character or a piece cannot be drawn this way.
     bool compose(Font& f, const QPaintDevice* device, const QString& text);
 
     std::vector<std::unique_ptr<Font>> m_fonts;

@@ -137,6 +137,8 @@ private slots:
             {"11/02/2024", true},
             {"111 111", true},
             {"Commande 4199", true},
+            {"Client num\u00E9ro 00000000000017", true},
+            {"Lyon (France).......", true},
             {"XX : 3", true},
             {"AVATAR T\u00EAte-\u00E0-t\u00EAte, Vous y \u00EAtes.", true},
             {"office ffi fl", true},
