@@ -82,13 +82,15 @@ bool sameStreams(const QByteArray& actualPdf, const QByteArray& expectedPdf)
     return true;
 }
 
-// A one-page A4 PDF at 1200 dpi (the export's resolution) painted by `paint`.
-QByteArray pdfOf(const std::function<void(QPainter&)>& paint)
+// An A4 PDF painted by `paint`, at 1200 dpi (the export's resolution) unless
+// told otherwise.
+QByteArray pdfOf(const std::function<void(QPainter&)>& paint, int dpi = 1200)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
+        writer.setResolution(dpi);
         QPainter painter(&writer);
         paint(painter);
     }
@@ -197,10 +199,20 @@ private slots:
         QCOMPARE(drawnByCache, cached ? boxes.size() : 0);
     }
 
+    void reportPagesUnchanged_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("72 dpi") << 72;
+        QTest::newRow("300 dpi") << 300;
+        QTest::newRow("600 dpi") << 600;
+        QTest::newRow("1200 dpi") << 1200;
+    }
     void reportPagesUnchanged()
     {
         // Given a grouped report with totals, its pages painted the plain way
-        // and from kept glyphs (one cache for the whole job)
+        // and from kept glyphs (one cache for the whole job), on a device of
+        // the export's resolution or of a printer's
+        QFETCH(int, dpi);
         fixture::FrenchFormats formats;
         auto rows = fixture::people(150, {"Lyon", "Nantes", "Paris"}, 50);
         ReportSettings s = fixture::settings(QStringLiteral("Clients \u00E0 relancer"));
@@ -219,7 +231,7 @@ private slots:
                         static_cast<QPdfWriter*>(p.device())->newPage();
                     PagePainter::paint(p, *e.page(i), false, runs);
                 }
-            });
+            }, dpi);
         };
         TextRunCache runs;
         // Then every page's content and the embedded fonts are the same
