@@ -125,6 +125,10 @@ TextRunCache::Font& TextRunCache::font(const QPainter& painter)
     for (auto& f : m_fonts)
         if (f->font == wanted)
             return *f;
+    // Figures shrunk to fit bring a size of their own each: past a few
+    // dozen fonts, what was learnt is let go rather than kept for the job.
+    if (m_fonts.size() >= kFonts)
+        m_fonts.clear();
     m_fonts.push_back(std::make_unique<Font>());
     m_fonts.back()->font = wanted;
     return *m_fonts.back();
@@ -318,7 +322,7 @@ bool TextRunCache::draw(QPainter& painter, const QRectF& rect, int flags, const 
     // A painter left to the automatic direction lays a text without
     // right-to-left letters out left to right; texts with such letters are
     // not drawn here.
-    if ((flags & ~kSupported) || text.isEmpty() || text.size() > kLongest || !painter.transform().isIdentity()
+    if ((flags & ~kSupported) || !(flags & Qt::TextDontClip) || text.isEmpty() || text.size() > kLongest || !painter.transform().isIdentity()
         || painter.layoutDirection() == Qt::RightToLeft)
         return false;
     if (!m_current || !(m_current->font == painter.font()))

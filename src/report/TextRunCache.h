@@ -27,10 +27,12 @@ namespace report {
 // device must have a cache of its own.
 // Not supported (draw() draws nothing and returns false, for the caller to
 // use drawText): a painter whose transform is not the identity or whose
-// layout direction is right to left; word wrap, justification, mnemonics;
+// layout direction is right to left; clipping to the box (flags without
+// Qt::TextDontClip), word wrap, justification, mnemonics;
 // tabs, line breaks, control and format characters, combining marks, scripts
 // other than Latin, and texts of more than kLongest characters.
-// Memory stays bounded: at most kTexts pieces are kept per font.
+// Memory stays bounded: at most kTexts pieces are kept per font, and what is
+// known of at most kFonts fonts.
 class TextRunCache {
 public:
     TextRunCache();
@@ -44,6 +46,7 @@ public:
 
     static constexpr int kTexts = 4096;
     static constexpr int kLongest = 512;
+    static constexpr int kFonts = 48;
 
 private:
     struct Font;

@@ -136,6 +136,8 @@ private slots:
             {"12 345,67", true},
             {"1\u202F234,56 \u20AC", true},
             {"-0,50", true},
+            {"12\u00A0345,67\u00A0\u20AC", true},
+            {"l\u2019\u00E9tat \u00AB\u00A0d\u00E9j\u00E0\u00A0\u00BB\u2026", true},
             {"11/02/2024", true},
             {"111 111", true},
             {"Commande 4199", true},
@@ -166,6 +168,8 @@ private slots:
                         << f << text << (flags | int(Qt::TextDontClip)) << cached;
         QTest::newRow("retour à la ligne") << fonts[0].second << QString("12 345,67")
                                            << int(Qt::AlignLeft | Qt::TextWordWrap) << false;
+        QTest::newRow("coupé au cadre") << fonts[2].second << QString("12 345,67")
+                                        << int(Qt::AlignRight | Qt::AlignVCenter) << false;
     }
     void drawsWhatDrawTextDraws()
     {
@@ -197,6 +201,27 @@ private slots:
         // Then the pages hold the same glyphs at the same places
         QVERIFY(sameStreams(kept, plain));
         QCOMPARE(drawnByCache, cached ? boxes.size() : 0);
+    }
+
+    void manyFontSizes()
+    {
+        // Given figures shrunk to fit, each in a size of its own (more sizes
+        // than the cache keeps fonts), drawn twice round
+        auto paint = [](QPainter& p, TextRunCache* runs) {
+            for (int round = 0; round < 2; ++round)
+                for (int i = 0; i < 2 * TextRunCache::kFonts; ++i) {
+                    p.setFont(font("Arial", 6 + i * 0.25, false));
+                    const QRectF box(200 + round * 4000, 100 + i * 100, 3000, 90);
+                    const QString text = QStringLiteral("%1,50 \u20AC").arg(i * 1111);
+                    const int flags = Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip;
+                    if (!runs || !runs->draw(p, box, flags, text))
+                        p.drawText(box, flags, text);
+                }
+        };
+        TextRunCache runs;
+        // Then they print as drawText prints them
+        QVERIFY(sameStreams(pdfOf([&](QPainter& p) { paint(p, &runs); }),
+                            pdfOf([&](QPainter& p) { paint(p, nullptr); })));
     }
 
     void reportPagesUnchanged_data()
