@@ -202,6 +202,8 @@ bool TextRunCache::pairIndependent(Font& f, const QPaintDevice* device, char16_t
     *known = Glyph::Unusable;
     const Glyph ga = f.glyph(a);
     const Glyph gb = f.glyph(b);
+    if (ga.advance64 <= 0)
+        return false;  // two glyphs at one place: told apart by position below
     const QChar pair[2] = {QChar(a), QChar(b)};
     const Shape s = shape(f, device, QString(pair, 2));
     if (!s.usable)
