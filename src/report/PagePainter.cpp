@@ -1,6 +1,7 @@
 #include "report/PagePainter.h"
 
 #include "report/Page.h"
+#include "report/TextRunCache.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -16,7 +17,7 @@ double PagePainter::pixelsPerMm(const QPainter& painter)
     return (device ? device->logicalDpiX() : 96) / 25.4;
 }
 
-void PagePainter::paint(QPainter& painter, const Page& page, bool paper)
+void PagePainter::paint(QPainter& painter, const Page& page, bool paper, TextRunCache* runs)
 {
     const double s = pixelsPerMm(painter);
     painter.save();
@@ -76,7 +77,8 @@ void PagePainter::paint(QPainter& painter, const Page& page, bool paper)
                     break;
                 }
             }
-            painter.drawText(r, item.flags | Qt::TextDontClip, item.text);
+            if (!runs || !runs->draw(painter, r, item.flags | Qt::TextDontClip, item.text))
+                painter.drawText(r, item.flags | Qt::TextDontClip, item.text);
             break;
         case PageItem::Kind::Line:
             painter.setPen(QPen(item.color, std::max(item.penWidth * s, 0.0), Qt::SolidLine, Qt::FlatCap));

@@ -7,6 +7,7 @@
 #include "report/PagePainter.h"
 #include "report/ReportLayouter.h"
 #include "report/RowSource.h"
+#include "report/TextRunCache.h"
 
 #include <QLibrary>
 #include <QPageLayout>
@@ -109,6 +110,8 @@ bool paintPages(const ReportLayouter& layouter, QPagedPaintDevice& device, const
 {
     const qint64 total = layouter.rowCountHint();
     QPainter painter;
+    // The same texts come back page after page: shaped once for the job.
+    TextRunCache runs;
     int painted = 0;
     int laidOut = 0;
     auto paint = [&](const Page& page) {
@@ -119,7 +122,7 @@ bool paintPages(const ReportLayouter& layouter, QPagedPaintDevice& device, const
         } else {
             device.newPage();
         }
-        PagePainter::paint(painter, page);
+        PagePainter::paint(painter, page, false, &runs);
         ++painted;
         return !progress || progress(painted, page.endRow, total);
     };

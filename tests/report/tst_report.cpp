@@ -31,6 +31,7 @@ int runExpressionTests(int argc, char** argv);
 int runFittingTests(int argc, char** argv);
 int runSpreadsheetTests(int argc, char** argv);
 int runSearchTests(int argc, char** argv);
+int runTextRunTests(int argc, char** argv);
 
 namespace {
 
@@ -700,6 +701,7 @@ int main(int argc, char** argv)
     status |= runExpressionTests(argc, argv);
     status |= runSpreadsheetTests(argc, argv);
     status |= runSearchTests(argc, argv);
+    status |= runTextRunTests(argc, argv);
     return status;
 }
 
