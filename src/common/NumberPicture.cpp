@@ -1,4 +1,5 @@
 #include "common/NumberPicture.h"
+#include "common/NumberText.h"
 
 #include <QVarLengthArray>
 
@@ -35,9 +36,7 @@ QChar groupingLiteral(QStringView intPic)
 
 QString generalFormat(double value, const FormatSettings& fs)
 {
-    QString s = QString::number(value, 'g', 15);
-    s.replace(u'.', fs.decimalSeparator);
-    return s;
+    return generalNumberText(value, fs.decimalSeparator);
 }
 
 // What formatting needs of a picture, worked out once per picture: a
@@ -113,7 +112,7 @@ double picturedValue(double value, const QString& pictureText)
     const Picture& p = picture(pictureText);
     if (!std::isfinite(value) || !p.anyPlaceholder)
         return value;
-    const double rounded = QString::number(std::fabs(value), 'f', p.decimals).toDouble();
+    const double rounded = fixedNumberText(std::fabs(value), p.decimals).toDouble();
     return value < 0 && rounded != 0.0 ? -rounded : rounded;
 }
 
@@ -134,7 +133,7 @@ QString formatPicture(double value, const QString& pictureText, const FormatSett
         if (p.decimals > 0)
             digits += u'.' + QString(p.decimals, u'0');
     } else {
-        digits = QString::number(magnitude, 'f', p.decimals);
+        digits = fixedNumberText(magnitude, p.decimals);
     }
     const int point = p.decimals > 0 ? int(digits.indexOf(u'.')) : -1;
     const QStringView intDigits = point < 0 ? QStringView(digits) : QStringView(digits).left(point);

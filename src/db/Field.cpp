@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/FormatSettings.h"
 #include "common/NumberPicture.h"
+#include "common/NumberText.h"
 #include "common/Rounding.h"
 #include "db/Dataset.h"
 #include "db/DbError.h"
@@ -56,11 +57,7 @@ bool parseBoolean(const QString& text, bool& out)
 
 QString floatText(double v)
 {
-    QString s = QString::number(v, 'g', 15);
-    const QChar sep = common::formatSettings().decimalSeparator;
-    if (sep != u'.')
-        s.replace(u'.', sep);
-    return s;
+    return common::generalNumberText(v, common::formatSettings().decimalSeparator);
 }
 
 // A text kept whole but never null: an empty text is stored as '', not NULL.
