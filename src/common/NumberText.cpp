@@ -7,47 +7,70 @@ namespace common {
 
 namespace {
 
-// The shortest decimal digits that read back as `value` (no sign, no
-// trailing zero) and the power of ten of the first one: 1234.5 gives
-// "12345" and 3. False when there are more than 15 of them or the value is
-// zero, subnormal or not finite. Up to 15 digits, every decimal of that many
-// significant digits reads back as itself, so rounding the exact binary value
-// to 15 digits (or to fewer decimals that keep within 15 digits) gives these
-// digits padded with zeros, never a tie: the caller may print them as the
-// general conversion would.
-struct Shortest {
-    char digits[17];
+// Decimal digits of a magnitude (no sign, no trailing zero) and the power
+// of ten of the first one: 1234.5 gives "12345" and 3.
+struct Digits {
+    char digits[24];
     int count = 0;
     int exponent = 0;
 };
 
-bool shortestDigits(double value, Shortest& s)
+// Reads what std::to_chars writes in scientific form.
+bool parseScientific(const char* p, const char* end, Digits& d)
+{
+    d.count = 0;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p == '.')
+            continue;
+        if (d.count == int(sizeof d.digits))
+            return false;
+        d.digits[d.count++] = *p;
+    }
+    while (d.count > 1 && d.digits[d.count - 1] == '0')
+        --d.count;
+    if (p == end)
+        return false;
+    ++p;
+    if (p < end && *p == '+')
+        ++p;
+    return std::from_chars(p, end, d.exponent).ec == std::errc();
+}
+
+// The shortest digits that read back as `value`; false for zero, a
+// subnormal or a value that is not finite.
+bool shortestDigits(double value, Digits& d)
 {
     if (!std::isnormal(value))
         return false;
     char buf[40];
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    if (r.ec != std::errc())
+    return r.ec == std::errc() && parseScientific(buf, r.ptr, d);
+}
+
+// The digits of `value` rounded to 15 significant ones as the general
+// conversion rounds them. Up to 15 shortest digits, every decimal of that
+// many digits reads back as itself, so the rounding of the exact binary
+// value gives these digits. Beyond, std::to_chars rounds the exact value
+// correctly too, an exact half to even where the general conversion goes
+// away from zero; an exact half has 16 shortest digits ending in 5, and only
+// then is the general conversion asked. False as well when shortestDigits()
+// is.
+bool generalDigits(double value, Digits& d)
+{
+    if (!shortestDigits(value, d))
         return false;
-    const char* p = buf;
-    for (; p < r.ptr && *p != 'e'; ++p) {
-        if (*p == '.')
-            continue;
-        if (s.count == 15)
-            return false;
-        s.digits[s.count++] = *p;
-    }
-    if (p == r.ptr)
+    if (d.count <= 15)
+        return true;
+    if (d.count == 16 && d.digits[15] == '5')
         return false;
-    ++p;
-    if (p < r.ptr && *p == '+')
-        ++p;
-    return std::from_chars(p, r.ptr, s.exponent).ec == std::errc();
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    return r.ec == std::errc() && parseScientific(buf, r.ptr, d);
 }
 
 // Appends the digits of `s` written without exponent, with `decimals`
 // decimals at least (zeros added).
-void appendFixed(QString& out, const Shortest& s, int decimals, QChar point)
+void appendFixed(QString& out, const Digits& s, int decimals, QChar point)
 {
     if (s.exponent < 0) {
         out += u'0';
@@ -73,8 +96,8 @@ void appendFixed(QString& out, const Shortest& s, int decimals, QChar point)
 
 QString generalNumberText(double value, QChar decimalSeparator)
 {
-    Shortest s;
-    if (!shortestDigits(value, s)) {
+    Digits s;
+    if (!generalDigits(value, s)) {
         QString text = QString::number(value, 'g', 15);
         if (decimalSeparator != u'.')
             text.replace(u'.', decimalSeparator);
@@ -106,12 +129,26 @@ QString generalNumberText(double value, QChar decimalSeparator)
 
 QString fixedNumberText(double magnitude, int decimals)
 {
-    Shortest s;
-    // Digits after the point that the shortest form has; more than asked
-    // for means real rounding, and more than 15 digits in all may round the
-    // exact binary value differently: both are left to the general conversion.
-    if (magnitude <= 0.0 || decimals < 0 || decimals > 15 || !shortestDigits(magnitude, s)
-        || s.count - 1 - s.exponent > decimals || std::max(s.exponent + 1, 1) + decimals > 15)
+    Digits s;
+    if (magnitude <= 0.0 || magnitude >= 1e15 || decimals < 0 || decimals > 15 || !shortestDigits(magnitude, s))
+        return QString::number(magnitude, 'f', decimals);
+    const int fraction = s.count - 1 - s.exponent;   // digits after the point
+    if (fraction > decimals) {
+        // Rounded: std::to_chars rounds the exact value correctly, an exact
+        // half to even where the general conversion goes away from zero; an
+        // exact half ends its shortest digits with the 5 just past the
+        // decimals asked for.
+        if (fraction == decimals + 1 && s.digits[s.count - 1] == '5')
+            return QString::number(magnitude, 'f', decimals);
+        char buf[48];
+        const auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, decimals);
+        if (r.ec != std::errc())
+            return QString::number(magnitude, 'f', decimals);
+        return QString::fromLatin1(buf, r.ptr - buf);
+    }
+    // Not rounded: the shortest digits padded with zeros, while they keep
+    // within the 15 digits that read back as themselves.
+    if (std::max(s.exponent + 1, 1) + decimals > 15)
         return QString::number(magnitude, 'f', decimals);
     QString out;
     out.reserve(s.exponent + decimals + 4);
