@@ -244,11 +244,24 @@ QVariant CompactRowSource::value(int field) const
     if (!active() || m_row < 0 || m_row >= qint64(m_offsets.size()) || field < 0
         || field >= m_dataset->fieldCount())
         return {};
-    const qint64 at = m_offsets[size_t(m_row)];
-    const char* p = m_blocks[size_t(at >> 32)].constData() + (at & 0xffffffff);
-    for (int i = 0; i < field; ++i)
-        skip(p);
-    return unpack(p);
+    const int n = m_dataset->fieldCount();
+    if (m_cellsRow != m_row || m_cellAt.size() != size_t(n)) {
+        const qint64 at = m_offsets[size_t(m_row)];
+        const char* p = m_blocks[size_t(at >> 32)].constData() + (at & 0xffffffff);
+        m_cellAt.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            m_cellAt[size_t(i)] = p;
+            skip(p);
+        }
+        m_cells.assign(size_t(n), QVariant());
+        m_unpacked.assign(size_t(n), false);
+        m_cellsRow = m_row;
+    }
+    if (!m_unpacked[size_t(field)]) {
+        m_cells[size_t(field)] = unpack(m_cellAt[size_t(field)]);
+        m_unpacked[size_t(field)] = true;
+    }
+    return m_cells[size_t(field)];
 }
 
 qint64 CompactRowSource::rowCount() const
