@@ -248,20 +248,23 @@ QVariant CompactRowSource::value(int field) const
     if (m_cellsRow != m_row || m_cellAt.size() != size_t(n)) {
         const qint64 at = m_offsets[size_t(m_row)];
         const char* p = m_blocks[size_t(at >> 32)].constData() + (at & 0xffffffff);
-        m_cellAt.resize(size_t(n));
+        if (m_cellAt.size() != size_t(n)) {
+            m_cellAt.resize(size_t(n));
+            m_cells.assign(size_t(n), QVariant());
+            m_cellRow.assign(size_t(n), -1);
+        }
         for (int i = 0; i < n; ++i) {
             m_cellAt[size_t(i)] = p;
             skip(p);
         }
-        m_cells.assign(size_t(n), QVariant());
-        m_unpacked.assign(size_t(n), false);
         m_cellsRow = m_row;
     }
-    if (!m_unpacked[size_t(field)]) {
-        m_cells[size_t(field)] = unpack(m_cellAt[size_t(field)]);
-        m_unpacked[size_t(field)] = true;
+    const size_t i = size_t(field);
+    if (m_cellRow[i] != m_row) {
+        m_cells[i] = unpack(m_cellAt[i]);
+        m_cellRow[i] = m_row;
     }
-    return m_cells[size_t(field)];
+    return m_cells[i];
 }
 
 qint64 CompactRowSource::rowCount() const

@@ -63,9 +63,9 @@ private:
     // The current row's cells as read so far: a page reads each cell more
     // than once (its value, its text, the sums), each unpacked only once.
     mutable qint64 m_cellsRow = -1;
-    mutable std::vector<const char*> m_cellAt;   // where each cell starts
+    mutable std::vector<const char*> m_cellAt;   // where each cell of m_cellsRow starts
     mutable std::vector<QVariant> m_cells;
-    mutable std::vector<bool> m_unpacked;
+    mutable std::vector<qint64> m_cellRow;        // the row each of m_cells belongs to
     qint64 m_row = -1;
     qint64 m_count = -1;
 };
