@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <charconv>
 #include <array>
 #include <cmath>
 
@@ -127,14 +128,29 @@ QString formatPicture(double value, const QString& pictureText, const FormatSett
     // A whole number, most of a report's figures, is written without the
     // general conversion of a double; it needs no rounding.
     const double magnitude = std::fabs(value);
-    QString digits;
+    // The digits are written in a buffer of the stack: a page writes
+    // hundreds of figures.
+    QVarLengthArray<QChar, 64> digitChars;
+    auto appendLatin1 = [&](const char* text, qsizetype size) {
+        for (qsizetype i = 0; i < size; ++i)
+            digitChars.append(QLatin1Char(text[i]));
+    };
+    char buf[48];
     if (magnitude < 1e15 && magnitude == std::trunc(magnitude)) {
-        digits = QString::number(qint64(magnitude));
-        if (p.decimals > 0)
-            digits += u'.' + QString(p.decimals, u'0');
+        const auto r = std::to_chars(buf, buf + sizeof buf, qint64(magnitude));
+        appendLatin1(buf, r.ptr - buf);
+        if (p.decimals > 0) {
+            digitChars.append(u'.');
+            for (int i = 0; i < p.decimals; ++i)
+                digitChars.append(u'0');
+        }
+    } else if (const int length = fixedNumberChars(magnitude, p.decimals, buf); length >= 0) {
+        appendLatin1(buf, length);
     } else {
-        digits = fixedNumberText(magnitude, p.decimals);
+        const QString text = QString::number(magnitude, 'f', p.decimals);
+        digitChars.append(text.constData(), text.size());
     }
+    const QStringView digits(digitChars.constData(), digitChars.size());
     const int point = p.decimals > 0 ? int(digits.indexOf(u'.')) : -1;
     const QStringView intDigits = point < 0 ? QStringView(digits) : QStringView(digits).left(point);
     const QStringView fracDigits = point < 0 ? QStringView() : QStringView(digits).mid(point + 1);

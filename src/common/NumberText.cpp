@@ -142,25 +142,34 @@ QString generalNumberText(double value, QChar decimalSeparator)
     return latin1(out, o - out, decimalSeparator);
 }
 
-QString fixedNumberText(double magnitude, int decimals)
+int fixedNumberChars(double magnitude, int decimals, char* out)
 {
     if (!(magnitude > 0.0 && magnitude < 1e15) || decimals < 0 || decimals > 15)
-        return QString::number(magnitude, 'f', decimals);
+        return -1;
     // One more place for a carry into a new leading digit.
     char buf[48];
     char* text = buf + 1;
     const auto r = std::to_chars(text, buf + sizeof buf, magnitude, std::chars_format::fixed, decimals + 2);
     if (r.ec != std::errc())
-        return QString::number(magnitude, 'f', decimals);
+        return -1;
     char* end = r.ptr - 2;
     const Tail tail = tailOf(end);
     if (tail == Tail::Unsure)
-        return QString::number(magnitude, 'f', decimals);
+        return -1;
     if (decimals == 0)
         --end;   // the point
     if (tail == Tail::Up && !roundUp(text, end))
         *--text = '1';
-    return QString::fromLatin1(text, end - text);
+    const int length = int(end - text);
+    std::memcpy(out, text, size_t(length));
+    return length;
+}
+
+QString fixedNumberText(double magnitude, int decimals)
+{
+    char buf[48];
+    const int length = fixedNumberChars(magnitude, decimals, buf);
+    return length < 0 ? QString::number(magnitude, 'f', decimals) : QString::fromLatin1(buf, length);
 }
 
 } // namespace common

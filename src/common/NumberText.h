@@ -14,5 +14,8 @@ QString generalNumberText(double value, QChar decimalSeparator = u'.');
 // QString::number(magnitude, 'f', decimals) for a magnitude >= 0, written
 // the same cheaper way.
 QString fixedNumberText(double magnitude, int decimals);
+// The same in `out`, which holds 48 characters: the number of characters
+// written, or -1 when only QString::number() can write it.
+int fixedNumberChars(double magnitude, int decimals, char* out);
 
 } // namespace common
