@@ -378,7 +378,7 @@ void ReportLayouter::addRowToSums(LayoutCursor& c) const
 {
     for (int i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].total) {
-            const double v = m_rows->value(m_columns[i].field).toDouble();
+            const double v = numberOf(m_rows->value(m_columns[i].field));
             c.groupSums[i] += v;
             c.grandSums[i] += v;
         }
