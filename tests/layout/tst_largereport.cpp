@@ -79,6 +79,7 @@ private slots:
     void streamedSheetMatchesHeldRows();
     void keptRowsReadBackAsHeld_data();
     void keptRowsReadBackAsHeld();
+    void keptDateTimesReadBackExactly();
     void printedTextsAsRecorded_data();
     void printedTextsAsRecorded();
     void printingReadsTheStatementOnce();
@@ -365,6 +366,57 @@ void TestLargeReport::keptRowsReadBackAsHeld()
     while (kept.next())
         ++rows;
     QCOMPARE(rows, RowCount);
+}
+
+// Date-times kept packed read back as the dataset gives them: local or UTC,
+// with their milliseconds, with an offset, a time alone, a date alone, a text
+// that is no date, and a null.
+void TestLargeReport::keptDateTimesReadBackExactly()
+{
+    m_db = std::make_unique<fixtures::TempDatabase>(fixtures::Backend::Sqlite);
+    const QStringList setup{
+        QStringLiteral("CREATE TABLE Instants (N INTEGER, Moment DATETIME, Heure TIME, Jour DATE)"),
+        QStringLiteral("INSERT INTO Instants VALUES "
+                       "(1, '2024-03-31 02:30:00', '23:59:59.999', '2024-02-29'), "
+                       "(2, '2024-01-01T10:00:00.123Z', '00:00:00', '0001-01-01'), "
+                       "(3, '2024-07-14T08:15:30+02:00', NULL, '9999-12-31'), "
+                       "(4, '1969-12-31 23:59:59.5', '12:00:00', 'pas une date'), "
+                       "(5, NULL, '07:08:09', NULL), "
+                       "(6, 'pas une date', NULL, '2024-10-27')"),
+    };
+    if (!fixtures::createWith(*m_db, setup))
+        return;
+    m_dataRep = std::make_unique<data::TDataRep>(m_db->settings());
+    m_dataRep->MSConnection->open();
+    db::Query query(m_dataRep->MSConnection);
+    query.setSql({QStringLiteral("SELECT N, Moment, Heure, Jour FROM Instants ORDER BY N")});
+    query.open();
+    QCOMPARE(query.recordCount(), 6);
+
+    layout::CompactRowSource kept(&query);
+    for (int row = 5; row >= 0; --row) {
+        QVERIFY(kept.seek(row));
+        for (int field = 0; field < query.fieldCount(); ++field) {
+            const QVariant expected = query.valueAt(row, field);
+            const QVariant actual = kept.value(field);
+            const QString where = QStringLiteral("row %1, %2: %3 instead of %4")
+                                      .arg(row)
+                                      .arg(query.field(field)->name(), actual.toString(), expected.toString());
+            QVERIFY2(actual.isNull() == expected.isNull(), qPrintable(where));
+            if (expected.isNull())
+                continue;
+            QVERIFY2(actual.typeId() == expected.typeId(), qPrintable(where));
+            if (expected.typeId() == QMetaType::QDateTime) {
+                // The same instant is not enough: the same written time too.
+                const QDateTime a = actual.toDateTime(), e = expected.toDateTime();
+                QVERIFY2(a == e && a.timeSpec() == e.timeSpec() && a.offsetFromUtc() == e.offsetFromUtc()
+                             && a.time() == e.time(),
+                         qPrintable(where));
+            } else {
+                QVERIFY2(actual == expected, qPrintable(where));
+            }
+        }
+    }
 }
 
 void TestLargeReport::printedTextsAsRecorded_data()
