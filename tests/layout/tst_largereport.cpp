@@ -96,6 +96,9 @@ private:
 
     // Creates the database with the sales and their dictionary entries.
     bool createSales(fixtures::Backend backend, int rows = RowCount);
+    // Creates a database with the statements of `setup` and opens the data
+    // module on it.
+    bool createDatabase(fixtures::Backend backend, const QStringList& setup);
     void addDefinition(const QString& expression, bool newPage);
     // A layout window with the definition loaded, as the opening sequence
     // leaves it: every row held, or only the first ones.
@@ -120,7 +123,6 @@ void TestLargeReport::cleanup()
 
 bool TestLargeReport::createSales(fixtures::Backend backend, int rows)
 {
-    m_db = std::make_unique<fixtures::TempDatabase>(backend);
     const bool pg = backend == fixtures::Backend::Postgres;
     // Towns in order, a third each; every eleventh note null.
     const QString values = QStringLiteral(
@@ -147,6 +149,12 @@ bool TestLargeReport::createSales(fixtures::Backend backend, int rows)
             "('Ventes', 'Jour', 'D', 10, 0, 'Jour', TRUE, FALSE, 4), "
             "('Ventes', 'Note', 'C', 30, 0, 'Note', TRUE, FALSE, 5)"),
     };
+    return createDatabase(backend, setup);
+}
+
+bool TestLargeReport::createDatabase(fixtures::Backend backend, const QStringList& setup)
+{
+    m_db = std::make_unique<fixtures::TempDatabase>(backend);
     if (!fixtures::createWith(*m_db, setup))
         return false;
     m_dataRep = std::make_unique<data::TDataRep>(m_db->settings());
@@ -373,7 +381,6 @@ void TestLargeReport::keptRowsReadBackAsHeld()
 // that is no date, and a null.
 void TestLargeReport::keptDateTimesReadBackExactly()
 {
-    m_db = std::make_unique<fixtures::TempDatabase>(fixtures::Backend::Sqlite);
     const QStringList setup{
         QStringLiteral("CREATE TABLE Instants (N INTEGER, Moment DATETIME, Heure TIME, Jour DATE)"),
         QStringLiteral("INSERT INTO Instants VALUES "
@@ -384,10 +391,8 @@ void TestLargeReport::keptDateTimesReadBackExactly()
                        "(5, NULL, '07:08:09', NULL), "
                        "(6, 'pas une date', NULL, '2024-10-27')"),
     };
-    if (!fixtures::createWith(*m_db, setup))
+    if (!createDatabase(fixtures::Backend::Sqlite, setup))
         return;
-    m_dataRep = std::make_unique<data::TDataRep>(m_db->settings());
-    m_dataRep->MSConnection->open();
     db::Query query(m_dataRep->MSConnection);
     query.setSql({QStringLiteral("SELECT N, Moment, Heure, Jour FROM Instants ORDER BY N")});
     query.open();
@@ -448,7 +453,6 @@ void TestLargeReport::printedTextsAsRecorded()
     fs.currencyFormat = 3;
     fs.currencyDecimals = 2;
 
-    m_db = std::make_unique<fixtures::TempDatabase>(fixtures::Backend::Sqlite);
     const int rows = 150;
     const QStringList setup{
         QStringLiteral("CREATE TABLE Mesures (Groupe VARCHAR(10), Entier INTEGER, Reel REAL, Prix REAL, "
@@ -481,10 +485,8 @@ void TestLargeReport::printedTextsAsRecorded()
                        "VALUES (1, 'Mesures', 'Mesures par groupe', 'Mesures', ' ', 'Mesures', FALSE, TRUE, "
                        "FALSE, 10, 10, 10, 'Arial', 8, 'Groupe', FALSE)"),
     };
-    if (!fixtures::createWith(*m_db, setup))
+    if (!createDatabase(fixtures::Backend::Sqlite, setup))
         return;
-    m_dataRep = std::make_unique<data::TDataRep>(m_db->settings());
-    m_dataRep->MSConnection->open();
 
     auto form = std::make_unique<TMainReportForm>(*m_dataRep);
     form->Query->setFetchAll(!packed);
