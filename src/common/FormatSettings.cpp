@@ -1,9 +1,10 @@
 #include "common/FormatSettings.h"
+#include "common/NumberText.h"
 
 #include <QDate>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 
 namespace common {
@@ -42,7 +43,7 @@ FormatSettings& formatSettings()
 QString formatCurrency(double value, const FormatSettings& fs)
 {
     const int decimals = fs.currencyDecimals;
-    const QString digits = QString::number(std::fabs(value), 'f', decimals);
+    const QString digits = fixedNumberText(std::fabs(value), decimals);
     QString intPart = digits.section(u'.', 0, 0);
     const QString frac = decimals > 0 ? digits.section(u'.', 1, 1) : QString();
     for (int i = intPart.size() - 3; i > 0; i -= 3)
@@ -58,7 +59,8 @@ QString formatCurrency(double value, const FormatSettings& fs)
     default: out = number + u' ' + fs.currencyString; break;
     }
     // A value that rounds to zero is not negative.
-    const bool negative = value < 0 && digits.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool negative =
+        value < 0 && std::any_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
     return negative ? u'-' + out : out;
 }
 
@@ -66,6 +68,8 @@ QString formatDate(const QDate& date, const QString& format)
 {
     if (!date.isValid() || date.year() < 1 || date.year() > 9999)
         return date.toString(format);
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);   // one conversion from the day number for all three
     QVarLengthArray<QChar, 16> out;
     auto put = [&](int value, int width) {  // zero-padded to `width` digits
         int div = 1;
@@ -80,11 +84,11 @@ QString formatDate(const QDate& date, const QString& format)
         while (i + run < format.size() && format[i + run] == c)
             ++run;
         if (c == u'd' && run == 2)
-            put(date.day(), 2);
+            put(day, 2);
         else if (c == u'M' && run == 2)
-            put(date.month(), 2);
+            put(month, 2);
         else if (c == u'y' && run == 4)
-            put(date.year(), 4);
+            put(year, 4);
         else if (c.isLetter() || c == u'\'')
             return date.toString(format);  // names, short forms, quoted text: Qt's own
         else

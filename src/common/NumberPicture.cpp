@@ -1,8 +1,10 @@
 #include "common/NumberPicture.h"
+#include "common/NumberText.h"
 
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <charconv>
 #include <array>
 #include <cmath>
 
@@ -35,9 +37,7 @@ QChar groupingLiteral(QStringView intPic)
 
 QString generalFormat(double value, const FormatSettings& fs)
 {
-    QString s = QString::number(value, 'g', 15);
-    s.replace(u'.', fs.decimalSeparator);
-    return s;
+    return generalNumberText(value, fs.decimalSeparator);
 }
 
 // What formatting needs of a picture, worked out once per picture: a
@@ -113,7 +113,7 @@ double picturedValue(double value, const QString& pictureText)
     const Picture& p = picture(pictureText);
     if (!std::isfinite(value) || !p.anyPlaceholder)
         return value;
-    const double rounded = QString::number(std::fabs(value), 'f', p.decimals).toDouble();
+    const double rounded = fixedNumberText(std::fabs(value), p.decimals).toDouble();
     return value < 0 && rounded != 0.0 ? -rounded : rounded;
 }
 
@@ -128,14 +128,29 @@ QString formatPicture(double value, const QString& pictureText, const FormatSett
     // A whole number, most of a report's figures, is written without the
     // general conversion of a double; it needs no rounding.
     const double magnitude = std::fabs(value);
-    QString digits;
+    // The digits are written in a buffer of the stack: a page writes
+    // hundreds of figures.
+    QVarLengthArray<QChar, 64> digitChars;
+    auto appendLatin1 = [&](const char* text, qsizetype size) {
+        for (qsizetype i = 0; i < size; ++i)
+            digitChars.append(QLatin1Char(text[i]));
+    };
+    char buf[48];
     if (magnitude < 1e15 && magnitude == std::trunc(magnitude)) {
-        digits = QString::number(qint64(magnitude));
-        if (p.decimals > 0)
-            digits += u'.' + QString(p.decimals, u'0');
+        const auto r = std::to_chars(buf, buf + sizeof buf, qint64(magnitude));
+        appendLatin1(buf, r.ptr - buf);
+        if (p.decimals > 0) {
+            digitChars.append(u'.');
+            for (int i = 0; i < p.decimals; ++i)
+                digitChars.append(u'0');
+        }
+    } else if (const int length = fixedNumberChars(magnitude, p.decimals, buf); length >= 0) {
+        appendLatin1(buf, length);
     } else {
-        digits = QString::number(magnitude, 'f', p.decimals);
+        const QString text = QString::number(magnitude, 'f', p.decimals);
+        digitChars.append(text.constData(), text.size());
     }
+    const QStringView digits(digitChars.constData(), digitChars.size());
     const int point = p.decimals > 0 ? int(digits.indexOf(u'.')) : -1;
     const QStringView intDigits = point < 0 ? QStringView(digits) : QStringView(digits).left(point);
     const QStringView fracDigits = point < 0 ? QStringView() : QStringView(digits).mid(point + 1);

@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/FormatSettings.h"
 #include "common/NumberPicture.h"
+#include "common/NumberText.h"
 #include "common/Rounding.h"
 #include "db/Dataset.h"
 #include "db/DbError.h"
@@ -56,11 +57,29 @@ bool parseBoolean(const QString& text, bool& out)
 
 QString floatText(double v)
 {
-    QString s = QString::number(v, 'g', 15);
-    const QChar sep = common::formatSettings().decimalSeparator;
-    if (sep != u'.')
-        s.replace(u'.', sep);
-    return s;
+    return common::generalNumberText(v, common::formatSettings().decimalSeparator);
+}
+
+// A numeric value as a double: doubles and integers read directly, others
+// through the generic conversion (false when it fails).
+bool numberOf(const QVariant& v, double& out)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        out = *static_cast<const double*>(v.constData());
+        return true;
+    case QMetaType::Int:
+        out = *static_cast<const int*>(v.constData());
+        return true;
+    case QMetaType::LongLong:
+        out = double(*static_cast<const qlonglong*>(v.constData()));
+        return true;
+    default: {
+        bool ok = false;
+        out = v.toDouble(&ok);
+        return ok;
+    }
+    }
 }
 
 // A text kept whole but never null: an empty text is stored as '', not NULL.
@@ -94,8 +113,11 @@ QString Field::textOf(const QVariant& v) const
         return QString();
     switch (m_def.type) {
     case FieldType::Float:
-    case FieldType::Decimal:
-        return floatText(v.toDouble());
+    case FieldType::Decimal: {
+        double d = 0.0;
+        numberOf(v, d);   // 0 when not a number, as the generic conversion gives
+        return floatText(d);
+    }
     case FieldType::Boolean:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::DateTime: {
@@ -281,9 +303,8 @@ QString Field::displayTextFor(const QVariant& v) const
         return v.toBool() ? yes : no;
     }
     if (isNumericType(m_def.type)) {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (ok) {
+        double d = 0.0;
+        if (numberOf(v, d)) {
             if (m_currency && (m_def.type == FieldType::Float || m_def.type == FieldType::Decimal))
                 return common::formatCurrency(d);
             if (!m_displayFormat.isEmpty())

@@ -26,7 +26,7 @@ enum Tag : char {
     Double,     // 8 bytes
     Text,       // 4-byte length, UTF-8
     Date,       // 8-byte Julian day
-    DateTime,   // 8-byte ms since the epoch, UTC
+    DateTime,   // 8-byte Julian day, 4-byte ms since midnight, 1-byte time spec (local or UTC)
     Time,       // 4-byte ms since midnight
     Streamed,   // 4-byte length, the QVariant as QDataStream writes it
 };
@@ -82,18 +82,31 @@ void pack(QByteArray& data, const QVariant& v)
         data.append(Date);
         put<qint64>(data, v.toDate().toJulianDay());
         return;
+    case QMetaType::QDateTime: {
+        // Kept as the date and the time of day as written, so that a local
+        // time reads back the same even across a daylight-saving change.
+        const QDateTime dt = v.toDateTime();
+        const Qt::TimeSpec spec = dt.timeSpec();
+        if (dt.isValid() && (spec == Qt::LocalTime || spec == Qt::UTC)) {
+            data.append(DateTime);
+            put<qint64>(data, dt.date().toJulianDay());
+            put<qint32>(data, dt.time().msecsSinceStartOfDay());
+            data.append(char(spec));
+            return;
+        }
+        break;
+    }
     case QMetaType::QTime:
         data.append(Time);
         put<qint32>(data, v.toTime().msecsSinceStartOfDay());
         return;
-    default: {
-        QByteArray bytes;
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << v;
-        putBytes(data, Streamed, bytes);
-        return;
+    default:
+        break;
     }
-    }
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << v;
+    putBytes(data, Streamed, bytes);
 }
 
 // Skips the cell at p.
@@ -111,8 +124,10 @@ void skip(const char*& p)
     case Int64:
     case Double:
     case Date:
-    case DateTime:
         p += 8;
+        return;
+    case DateTime:
+        p += 13;
         return;
     case Text:
     case Streamed:
@@ -138,8 +153,11 @@ QVariant unpack(const char* p)
         return get<double>(p);
     case Date:
         return QDate::fromJulianDay(get<qint64>(p));
-    case DateTime:
-        return QDateTime::fromMSecsSinceEpoch(get<qint64>(p), Qt::UTC);
+    case DateTime: {
+        const QDate date = QDate::fromJulianDay(get<qint64>(p));
+        const QTime time = QTime::fromMSecsSinceStartOfDay(get<qint32>(p));
+        return QDateTime(date, time, Qt::TimeSpec(*p));
+    }
     case Time:
         return QTime::fromMSecsSinceStartOfDay(get<qint32>(p));
     case Text: {
@@ -171,8 +189,10 @@ void CompactRowSource::appendCurrent()
     // The row is packed apart first: only then is its size known, and a row
     // larger than a block gets a block of its own size.
     m_rowBytes.clear();
+    // Values are kept as the dataset gives them (dates read from text
+    // already parsed), so each read of a cell is a plain unpacking.
     for (int i = 0, n = m_dataset->fieldCount(); i < n; ++i)
-        pack(m_rowBytes, m_reader->value(i));
+        pack(m_rowBytes, m_dataset->convertedValue(i, m_reader->value(i)));
     if (m_blocks.empty() || m_blocks.back().size() + m_rowBytes.size() > m_blocks.back().capacity()) {
         m_blocks.emplace_back();
         m_blocks.back().reserve(std::max(m_blockBytes, m_rowBytes.size()));
@@ -224,12 +244,27 @@ QVariant CompactRowSource::value(int field) const
     if (!active() || m_row < 0 || m_row >= qint64(m_offsets.size()) || field < 0
         || field >= m_dataset->fieldCount())
         return {};
-    const qint64 at = m_offsets[size_t(m_row)];
-    const char* p = m_blocks[size_t(at >> 32)].constData() + (at & 0xffffffff);
-    for (int i = 0; i < field; ++i)
-        skip(p);
-    const QVariant stored = unpack(p);
-    return stored.isNull() ? stored : m_dataset->convertedValue(field, stored);
+    const int n = m_dataset->fieldCount();
+    if (m_cellsRow != m_row || m_cellAt.size() != size_t(n)) {
+        const qint64 at = m_offsets[size_t(m_row)];
+        const char* p = m_blocks[size_t(at >> 32)].constData() + (at & 0xffffffff);
+        if (m_cellAt.size() != size_t(n)) {
+            m_cellAt.resize(size_t(n));
+            m_cells.assign(size_t(n), QVariant());
+            m_cellRow.assign(size_t(n), -1);
+        }
+        for (int i = 0; i < n; ++i) {
+            m_cellAt[size_t(i)] = p;
+            skip(p);
+        }
+        m_cellsRow = m_row;
+    }
+    const size_t i = size_t(field);
+    if (m_cellRow[i] != m_row) {
+        m_cells[i] = unpack(m_cellAt[i]);
+        m_cellRow[i] = m_row;
+    }
+    return m_cells[i];
 }
 
 qint64 CompactRowSource::rowCount() const

@@ -60,6 +60,12 @@ private:
     // block in the low ones.
     std::deque<qint64> m_offsets;
     QByteArray m_rowBytes;   // the row being packed
+    // The current row's cells as read so far: a page reads each cell more
+    // than once (its value, its text, the sums), each unpacked only once.
+    mutable qint64 m_cellsRow = -1;
+    mutable std::vector<const char*> m_cellAt;   // where each cell of m_cellsRow starts
+    mutable std::vector<QVariant> m_cells;
+    mutable std::vector<qint64> m_cellRow;        // the row each of m_cells belongs to
     qint64 m_row = -1;
     qint64 m_count = -1;
 };

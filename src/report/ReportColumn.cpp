@@ -27,9 +27,9 @@ QString ValueFormat::format(const QVariant& value, const QString& fallback) cons
     }
     if (isNumeric(value)) {
         if (currency)
-            return common::formatCurrency(value.toDouble());
+            return common::formatCurrency(numberOf(value));
         if (!picture.isEmpty())
-            return common::formatPicture(value.toDouble(), picture);
+            return common::formatPicture(numberOf(value), picture);
     }
     return fallback;
 }

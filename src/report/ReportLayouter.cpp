@@ -45,9 +45,11 @@ public:
         if (!m_page || text.isEmpty())
             return;
         // Built whole: a default font, made and then replaced, would cost a
-        // look-up of the application's font per item.
+        // look-up of the application's font per item; the colour is copied
+        // rather than made from its name each time.
+        static const QColor black(Qt::black);
         m_page->items.push_back(PageItem{.kind = PageItem::Kind::Text, .role = role, .rect = rect, .text = text,
-                                         .font = font, .flags = flags, .column = column});
+                                         .font = font, .flags = flags, .color = black, .column = column});
     }
 
     void line(ItemRole role, QPointF from, QPointF to, double width, const QColor& color)
@@ -376,7 +378,7 @@ void ReportLayouter::addRowToSums(LayoutCursor& c) const
 {
     for (int i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].total) {
-            const double v = m_rows->value(m_columns[i].field).toDouble();
+            const double v = numberOf(m_rows->value(m_columns[i].field));
             c.groupSums[i] += v;
             c.grandSums[i] += v;
         }
@@ -422,7 +424,8 @@ void ReportLayouter::placeLine(PageBuilder& b, int roleValue, const QRectF& rect
     // a device that rounds glyph widths differently may not shave it.
     flags = (flags & ~int(Qt::TextWordWrap)) | Qt::TextDontClip;
     QString line = text;
-    if (line.contains(u'\n') || line.contains(u'\r')) {
+    // One pass over the text for both line ends: most texts have none.
+    if (std::any_of(line.cbegin(), line.cend(), [](QChar c) { return c == u'\n' || c == u'\r'; })) {
         line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         line.replace(u'\n', u' ');
         line.replace(u'\r', u' ');

@@ -21,6 +21,22 @@ inline bool isNumeric(const QVariant& v)
     }
 }
 
+// A numeric value as a double; the common kinds read directly rather than
+// through the generic conversion (a page reads hundreds of them).
+inline double numberOf(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return *static_cast<const double*>(v.constData());
+    case QMetaType::Int:
+        return *static_cast<const int*>(v.constData());
+    case QMetaType::LongLong:
+        return double(*static_cast<const qlonglong*>(v.constData()));
+    default:
+        return v.toDouble();
+    }
+}
+
 // A number, a date or a time: a figure, printed whole or not at all.
 inline bool isFigure(const QVariant& v)
 {

@@ -2,12 +2,15 @@
 #include "common/ErrorHandler.h"
 #include "common/FormatSettings.h"
 #include "common/NumberPicture.h"
+#include "common/NumberText.h"
 #include "common/Rounding.h"
 #include "support/ScriptedDialogs.h"
 
 #include <cmath>
+#include <cstring>
 #include <QtTest>
 #include <limits>
+#include <random>
 
 class TestCommon : public QObject {
     Q_OBJECT
@@ -22,6 +25,8 @@ private slots:
     void picture_data();
     void picture();
     void picturesInTurn();
+    void numberTexts_data();
+    void numberTexts();
     void shortDate_data();
     void shortDate();
     void currency_data();
@@ -240,6 +245,68 @@ void TestCommon::errorHandlerShowsMessageAndGoesOn()
     common::runGuarded([] { throw std::runtime_error("boom"); });
     common::runGuarded([] {});
     QCOMPARE(dialogs.errors, QStringList({"'12a' n'est pas une valeur entière correcte", "boom"}));
+}
+
+void TestCommon::numberTexts_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    auto family = [](const char* name, auto make) {
+        QList<double> values;
+        for (int i = -20000; i <= 20000; ++i)
+            values << make(i);
+        QTest::newRow(name) << values;
+    };
+    family("whole numbers", [](int i) { return double(i) * 7919; });
+    family("cents", [](int i) { return i / 100.0; });
+    family("thousandths", [](int i) { return i * 0.001; });
+    family("exact halves of cents", [](int i) { return i * 0.005; });
+    family("thirds", [](int i) { return i / 3.0; });
+    family("tiny", [](int i) { return i * 1e-7; });
+    family("15 digits and beyond", [](int i) { return i * 1e13 + i * 0.5; });
+    family("exact halves past 15 digits", [](int i) { return 1e15 / 7 + i + 0.5; });
+    QList<double> powers;
+    for (int e = -320; e <= 308; ++e) {
+        const double p = std::pow(10.0, e);
+        powers << p << -p << 5 * p << std::nextafter(p, 0.0) << 9.999999999999995 * p << 0.5 * p + 0.5;
+    }
+    QTest::newRow("powers of ten, subnormals") << powers;
+    QList<double> special{0.0, -0.0, std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+                          1e15, 999999999999999.0, 0.0001, 0.00001, 2.675, 1.005, 0.125};
+    QTest::newRow("zeros, infinities, edges") << special;
+    std::mt19937_64 random(20261213);
+    QList<double> bits;
+    while (bits.size() < 40000) {
+        const quint64 b = random();
+        double v;
+        std::memcpy(&v, &b, sizeof v);
+        bits << v;
+    }
+    QTest::newRow("any bit pattern") << bits;
+}
+
+// The texts written from the shortest digits are those of Qt's general
+// conversion for every kind of value, with a point or a comma.
+void TestCommon::numberTexts()
+{
+    QFETCH(QList<double>, values);
+    for (double v : values) {
+        QString general = QString::number(v, 'g', 15);
+        QCOMPARE(common::generalNumberText(v), general);
+        QCOMPARE(common::generalNumberText(v, u','), general.replace(u'.', u','));
+        const double magnitude = std::fabs(v);
+        if (!std::isfinite(magnitude) || magnitude > 1e30)
+            continue;
+        for (int decimals : {0, 1, 2, 3, 4, 6}) {
+            if (common::fixedNumberText(magnitude, decimals) != QString::number(magnitude, 'f', decimals))
+                QFAIL(qPrintable(QStringLiteral("%1 with %2 decimals: %3 instead of %4")
+                                     .arg(magnitude, 0, 'g', 17)
+                                     .arg(decimals)
+                                     .arg(common::fixedNumberText(magnitude, decimals),
+                                          QString::number(magnitude, 'f', decimals))));
+        }
+    }
 }
 
 QTEST_MAIN(TestCommon)

@@ -1,9 +1,11 @@
 #include "layout/CompactRowSource.h"
+#include "layout/DatasetRowSource.h"
 #include "layout/GridReport.h"
 #include "layout/LayoutGlobals.h"
 #include "layout/MainReport.h"
 #include "layout/StatementRowSource.h"
 
+#include "common/FormatSettings.h"
 #include "common/Screen.h"
 #include "data/DataReport.h"
 #include "db/Connection.h"
@@ -44,7 +46,7 @@ QStringList describePages(report::ReportEngine& engine)
         lines << QStringLiteral("page %1 rows %2-%3").arg(page->number).arg(page->firstRow).arg(page->endRow);
         for (const report::PageItem& item : page->items) {
             const QRectF r = item.rect;
-            lines << QStringLiteral("%1 %2 %3 [%4 %5 %6 %7] %8")
+            lines << QStringLiteral("%1 %2 %3 [%4 %5 %6 %7] {%8} %9")
                          .arg(int(item.kind))
                          .arg(int(item.role))
                          .arg(item.column)
@@ -52,7 +54,7 @@ QStringList describePages(report::ReportEngine& engine)
                          .arg(r.y(), 0, 'f', 3)
                          .arg(r.width(), 0, 'f', 3)
                          .arg(r.height(), 0, 'f', 3)
-                         .arg(item.text);
+                         .arg(item.font.toString(), item.text);
         }
     }
     return lines;
@@ -77,6 +79,9 @@ private slots:
     void streamedSheetMatchesHeldRows();
     void keptRowsReadBackAsHeld_data();
     void keptRowsReadBackAsHeld();
+    void keptDateTimesReadBackExactly();
+    void printedTextsAsRecorded_data();
+    void printedTextsAsRecorded();
     void printingReadsTheStatementOnce();
     void stoppedExportLeavesNoFile_data();
     void stoppedExportLeavesNoFile();
@@ -91,6 +96,9 @@ private:
 
     // Creates the database with the sales and their dictionary entries.
     bool createSales(fixtures::Backend backend, int rows = RowCount);
+    // Creates a database with the statements of `setup` and opens the data
+    // module on it.
+    bool createDatabase(fixtures::Backend backend, const QStringList& setup);
     void addDefinition(const QString& expression, bool newPage);
     // A layout window with the definition loaded, as the opening sequence
     // leaves it: every row held, or only the first ones.
@@ -115,7 +123,6 @@ void TestLargeReport::cleanup()
 
 bool TestLargeReport::createSales(fixtures::Backend backend, int rows)
 {
-    m_db = std::make_unique<fixtures::TempDatabase>(backend);
     const bool pg = backend == fixtures::Backend::Postgres;
     // Towns in order, a third each; every eleventh note null.
     const QString values = QStringLiteral(
@@ -142,6 +149,12 @@ bool TestLargeReport::createSales(fixtures::Backend backend, int rows)
             "('Ventes', 'Jour', 'D', 10, 0, 'Jour', TRUE, FALSE, 4), "
             "('Ventes', 'Note', 'C', 30, 0, 'Note', TRUE, FALSE, 5)"),
     };
+    return createDatabase(backend, setup);
+}
+
+bool TestLargeReport::createDatabase(fixtures::Backend backend, const QStringList& setup)
+{
+    m_db = std::make_unique<fixtures::TempDatabase>(backend);
     if (!fixtures::createWith(*m_db, setup))
         return false;
     m_dataRep = std::make_unique<data::TDataRep>(m_db->settings());
@@ -361,6 +374,155 @@ void TestLargeReport::keptRowsReadBackAsHeld()
     while (kept.next())
         ++rows;
     QCOMPARE(rows, RowCount);
+}
+
+// Date-times kept packed read back as the dataset gives them: local or UTC,
+// with their milliseconds, with an offset, a time alone, a date alone, a text
+// that is no date, and a null.
+void TestLargeReport::keptDateTimesReadBackExactly()
+{
+    const QStringList setup{
+        QStringLiteral("CREATE TABLE Instants (N INTEGER, Moment DATETIME, Heure TIME, Jour DATE)"),
+        QStringLiteral("INSERT INTO Instants VALUES "
+                       "(1, '2024-03-31 02:30:00', '23:59:59.999', '2024-02-29'), "
+                       "(2, '2024-01-01T10:00:00.123Z', '00:00:00', '0001-01-01'), "
+                       "(3, '2024-07-14T08:15:30+02:00', NULL, '9999-12-31'), "
+                       "(4, '1969-12-31 23:59:59.5', '12:00:00', 'pas une date'), "
+                       "(5, NULL, '07:08:09', NULL), "
+                       "(6, 'pas une date', NULL, '2024-10-27')"),
+    };
+    if (!createDatabase(fixtures::Backend::Sqlite, setup))
+        return;
+    db::Query query(m_dataRep->MSConnection);
+    query.setSql({QStringLiteral("SELECT N, Moment, Heure, Jour FROM Instants ORDER BY N")});
+    query.open();
+    QCOMPARE(query.recordCount(), 6);
+
+    layout::CompactRowSource kept(&query);
+    for (int row = 5; row >= 0; --row) {
+        QVERIFY(kept.seek(row));
+        for (int field = 0; field < query.fieldCount(); ++field) {
+            const QVariant expected = query.valueAt(row, field);
+            const QVariant actual = kept.value(field);
+            const QString where = QStringLiteral("row %1, %2: %3 instead of %4")
+                                      .arg(row)
+                                      .arg(query.field(field)->name(), actual.toString(), expected.toString());
+            QVERIFY2(actual.isNull() == expected.isNull(), qPrintable(where));
+            if (expected.isNull())
+                continue;
+            QVERIFY2(actual.typeId() == expected.typeId(), qPrintable(where));
+            if (expected.typeId() == QMetaType::QDateTime) {
+                // The same instant is not enough: the same written time too.
+                const QDateTime a = actual.toDateTime(), e = expected.toDateTime();
+                QVERIFY2(a == e && a.timeSpec() == e.timeSpec() && a.offsetFromUtc() == e.offsetFromUtc()
+                             && a.time() == e.time(),
+                         qPrintable(where));
+            } else {
+                QVERIFY2(actual == expected, qPrintable(where));
+            }
+        }
+    }
+}
+
+void TestLargeReport::printedTextsAsRecorded_data()
+{
+    QTest::addColumn<bool>("packed");
+    QTest::newRow("rows held by the dataset") << false;
+    QTest::newRow("rows kept packed by the preview") << true;
+}
+
+// Every page of a report of figures, as recorded in printed_texts.txt:
+// whole numbers with and without a picture, decimals rounded by a picture
+// (exact halves included), amounts of money, plain decimals from tiny to
+// beyond 15 digits, dates, date-times with and without a time, negative
+// values, nulls, group and grand totals. Each item's text, font and box
+// must stay as recorded: reading and formatting values faster must not move
+// a single character. With TABULON_RECORD_PAGES set to a file name, the
+// pages are written there instead, to record them again after a deliberate
+// change.
+void TestLargeReport::printedTextsAsRecorded()
+{
+    QFETCH(bool, packed);
+    common::FormatSettings& fs = common::formatSettings();
+    const common::FormatSettings saved = fs;
+    auto restore = qScopeGuard([&] { fs = saved; });
+    fs.decimalSeparator = u',';
+    fs.thousandSeparator = u' ';
+    fs.shortDateFormat = QStringLiteral("dd/MM/yyyy");
+    fs.currencyString = QStringLiteral("€");
+    fs.currencyFormat = 3;
+    fs.currencyDecimals = 2;
+
+    const int rows = 150;
+    const QStringList setup{
+        QStringLiteral("CREATE TABLE Mesures (Groupe VARCHAR(10), Entier INTEGER, Reel REAL, Prix REAL, "
+                       "Brut DECIMAL(12,4), Jour DATE, Moment DATETIME)"),
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO Mesures SELECT CASE i * 3 / %2 WHEN 0 THEN 'Est' WHEN 1 THEN 'Nord' ELSE 'Sud' END, "
+            "CASE WHEN i % 13 = 0 THEN NULL ELSE (i - 75) * 12345 + CASE WHEN i % 10 = 0 THEN 1000000000 "
+            "ELSE 0 END END, "
+            "CASE WHEN i % 17 = 0 THEN NULL ELSE (i - 70) * 1.005 + i / 1000.0 END, "
+            "CASE WHEN i % 23 = 0 THEN NULL ELSE (i - 40) * 3.333 END, "
+            "CASE i % 6 WHEN 0 THEN i / 7.0 - 10 WHEN 1 THEN i * 1e13 WHEN 2 THEN -i * 0.00001 "
+            "WHEN 3 THEN i * 0.5 WHEN 4 THEN -i * 1000.25 ELSE NULL END, "
+            "CASE WHEN i % 19 = 0 THEN NULL ELSE date('2023-12-25', '+' || (i * 3) || ' days') END, "
+            "CASE WHEN i % 29 = 0 THEN NULL WHEN i % 6 = 0 THEN date('2024-03-30', '+' || i || ' days') "
+            "|| ' 00:00:00' ELSE datetime('2024-03-30 22:15:00', '+' || (i * 37) || ' minutes') END FROM n")
+            .arg(rows - 1)
+            .arg(rows),
+        QStringLiteral(
+            "INSERT INTO ParaMPD (Nom_table, Field_name, Field_type, Field_len, Field_dec, Titre, Defaut, "
+            "Currency, Ordre) VALUES ('Mesures', 'Groupe', 'C', 6, 0, 'Groupe', TRUE, FALSE, 1), "
+            "('Mesures', 'Entier', 'N', 12, 0, 'Entier', TRUE, FALSE, 2), "
+            "('Mesures', 'Reel', 'N', 10, 2, 'Réel', TRUE, FALSE, 3), "
+            "('Mesures', 'Prix', 'N', 12, 2, 'Prix', TRUE, TRUE, 4), "
+            "('Mesures', 'Brut', 'N', 16, 4, 'Brut', TRUE, FALSE, 5), "
+            "('Mesures', 'Jour', 'D', 10, 0, 'Jour', TRUE, FALSE, 6), "
+            "('Mesures', 'Moment', 'D', 19, 0, 'Moment', TRUE, FALSE, 7)"),
+        QStringLiteral("INSERT INTO ParaReportSystem (ID, Nom, Titre, Premier_fi, second_fi, from_, Portrait, "
+                       "Grille, LigneWrap, MargeG, MargeD, MargeH, PoliceName, PoliceTail, Expression, NewPage) "
+                       "VALUES (1, 'Mesures', 'Mesures par groupe', 'Mesures', ' ', 'Mesures', FALSE, TRUE, "
+                       "FALSE, 10, 10, 10, 'Arial', 8, 'Groupe', FALSE)"),
+    };
+    if (!createDatabase(fixtures::Backend::Sqlite, setup))
+        return;
+
+    auto form = std::make_unique<TMainReportForm>(*m_dataRep);
+    form->Query->setFetchAll(!packed);
+    form->TableReport->setSql({QStringLiteral("Select * from ParaReportSystem where ID=1")});
+    layout::CurrentReportName = QStringLiteral("Mesures");
+    form->LoadRapport();
+    form->LoadColonnes();
+    layout::copyLayoutToGridPrint(*form);
+
+    std::unique_ptr<report::RowSource> source;
+    if (packed)
+        source = std::make_unique<layout::CompactRowSource>(form->Query);
+    else
+        source = std::make_unique<layout::DatasetRowSource>(form->Query);
+    report::ReportEngine engine;
+    engine.setSettings(form->GridPrint->settings);
+    engine.setColumns(form->GridPrint->reportColumns());
+    engine.setRows(source.get());
+    engine.setPrintDate(QDate(2024, 5, 17));
+    const QStringList actual = describePages(engine);
+    QVERIFY(actual.size() > 300);
+
+    if (const QString record = qEnvironmentVariable("TABULON_RECORD_PAGES"); !record.isEmpty()) {
+        QFile out(record);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write((actual.join(u'\n') + u'\n').toUtf8());
+        return;
+    }
+    QFile in(QFINDTESTDATA("printed_texts.txt"));
+    QVERIFY2(in.open(QIODevice::ReadOnly), "printed_texts.txt introuvable");
+    QStringList expected = QString::fromUtf8(in.readAll()).split(u'\n');
+    if (!expected.isEmpty() && expected.last().isEmpty())
+        expected.removeLast();
+    for (int i = 0; i < std::min(expected.size(), actual.size()); ++i)
+        QCOMPARE(actual[i], expected[i]);
+    QCOMPARE(actual.size(), expected.size());
 }
 
 void TestLargeReport::printingReadsTheStatementOnce()
