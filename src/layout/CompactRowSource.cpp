@@ -26,7 +26,7 @@ enum Tag : char {
     Double,     // 8 bytes
     Text,       // 4-byte length, UTF-8
     Date,       // 8-byte Julian day
-    DateTime,   // 8-byte Julian day, 4-byte ms since midnight, 1-byte time spec (local or UTC)
+    DateTime,   // 8-byte Julian day, 4-byte ms since midnight, 1-byte time zone kind (local or UTC)
     Time,       // 4-byte ms since midnight
     Streamed,   // 4-byte length, the QVariant as QDataStream writes it
 };
@@ -86,12 +86,12 @@ void pack(QByteArray& data, const QVariant& v)
         // Kept as the date and the time of day as written, so that a local
         // time reads back the same even across a daylight-saving change.
         const QDateTime dt = v.toDateTime();
-        const Qt::TimeSpec spec = dt.timeSpec();
-        if (dt.isValid() && (spec == Qt::LocalTime || spec == Qt::UTC)) {
+        const Qt::TimeSpec zone = dt.timeSpec();
+        if (dt.isValid() && (zone == Qt::LocalTime || zone == Qt::UTC)) {
             data.append(DateTime);
             put<qint64>(data, dt.date().toJulianDay());
             put<qint32>(data, dt.time().msecsSinceStartOfDay());
-            data.append(char(spec));
+            data.append(char(zone));
             return;
         }
         break;
