@@ -40,20 +40,9 @@ QString generalFormat(double value, const FormatSettings& fs)
     return generalNumberText(value, fs.decimalSeparator);
 }
 
-// What formatting needs of a picture, worked out once per picture: a
+// What formatting needs of a picture is worked out once per picture: a
 // report formats every cell of a column with the same one.
-struct Picture {
-    QString text;
-    bool anyPlaceholder = false;
-    QString intPic;        // before the first "."
-    QString fracPic;       // after it
-    int decimals = 0;      // placeholders after the "."
-    int placeholders = 0;  // integer placeholders
-    int forced = 0;        // integer digits always printed (from the first "0" on)
-    int firstPh = -1;      // first and last integer placeholder in intPic
-    int lastPh = -1;
-    QChar gap;             // thousands gap, or null
-};
+using Picture = PictureShape;
 
 Picture parse(const QString& text)
 {
@@ -103,9 +92,9 @@ using Chars = QVarLengthArray<QChar, 48>;
 
 } // namespace
 
-QChar pictureGroupSeparator(const QString& pictureText)
+PictureShape pictureShape(const QString& pictureText)
 {
-    return picture(pictureText).gap;
+    return picture(pictureText);
 }
 
 double picturedValue(double value, const QString& pictureText)

@@ -25,9 +25,22 @@ namespace common {
 QString formatPicture(double value, const QString& picture,
                       const FormatSettings& fs = formatSettings());
 
-// The literal that a picture puts between groups of three integer digits
-// ("### ##0.00" gives ' '), a null QChar when it does not group them.
-QChar pictureGroupSeparator(const QString& picture);
+// How a picture is made, as formatPicture() reads it.
+struct PictureShape {
+    QString text;
+    bool anyPlaceholder = false;  // a "#" or "0" somewhere
+    QString intPic;               // before the first "."
+    QString fracPic;              // after it
+    int decimals = 0;             // placeholders after the "."
+    int placeholders = 0;         // integer placeholders
+    int forced = 0;               // integer digits always printed (from the first "0" on)
+    int firstPh = -1;             // first and last integer placeholder in intPic
+    int lastPh = -1;
+    // The literal between groups of three integer digits ("### ##0.00"
+    // gives ' '), a null QChar when the picture does not group them.
+    QChar gap;
+};
+PictureShape pictureShape(const QString& picture);
 
 // The number that formatPicture() prints for `value`: rounded to the
 // picture's decimals as formatPicture() rounds it (a result of zero is never

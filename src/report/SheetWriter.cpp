@@ -35,21 +35,13 @@ QString literal(const QString& text)
     return out;
 }
 
-// The integer placeholders of a picture as the sheet writes them: a "0"
-// forces every digit to its right, as the picture does.
-QString integerCode(const QString& middle, bool grouped)
+// The integer placeholders of a picture (`middle`, from its first to its
+// last integer placeholder) as the sheet writes them: a "0" forces every
+// digit to its right, as the picture does.
+QString integerCode(const common::PictureShape& shape, const QString& middle)
 {
-    int count = 0;
-    int forced = 0;
-    for (QChar c : middle) {
-        if (!isPlaceholder(c))
-            continue;
-        ++count;
-        if (c == u'0' || forced > 0)
-            ++forced;
-    }
-    if (grouped) {
-        QString code = QString(std::max(4, count) - forced, u'#') + QString(forced, u'0');
+    if (!shape.gap.isNull()) {
+        QString code = QString(std::max(4, shape.placeholders) - shape.forced, u'#') + QString(shape.forced, u'0');
         code.insert(code.size() - 3, u',');
         return code;
     }
@@ -61,7 +53,7 @@ QString integerCode(const QString& middle, bool grouped)
         if (isPlaceholder(c)) {
             code += literal(pending);
             pending.clear();
-            code += index++ < count - forced ? u'#' : u'0';
+            code += index++ < shape.placeholders - shape.forced ? u'#' : u'0';
         } else {
             pending += c;
         }
@@ -92,33 +84,25 @@ SheetWriter::~SheetWriter() = default;
 
 QString sheetNumberFormat(const QString& picture)
 {
-    if (std::none_of(picture.begin(), picture.end(), isPlaceholder))
+    const common::PictureShape shape = common::pictureShape(picture);
+    if (!shape.anyPlaceholder)
         return {};
-    const int dot = picture.indexOf(u'.');
-    const QString intPic = dot < 0 ? picture : picture.left(dot);
-    int first = -1, last = -1;
-    for (int i = 0; i < intPic.size(); ++i)
-        if (isPlaceholder(intPic[i])) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
+    const QString& intPic = shape.intPic;
     QString code;
-    if (first < 0) {
+    if (shape.firstPh < 0) {
         code = literal(intPic);
     } else {
-        const bool grouped = !common::pictureGroupSeparator(picture).isNull();
-        code = literal(intPic.left(first)) + integerCode(intPic.mid(first, last - first + 1), grouped)
-               + literal(intPic.mid(last + 1));
+        code = literal(intPic.left(shape.firstPh))
+               + integerCode(shape, intPic.mid(shape.firstPh, shape.lastPh - shape.firstPh + 1))
+               + literal(intPic.mid(shape.lastPh + 1));
     }
-    if (dot < 0)
+    if (!picture.contains(u'.'))
         return code;
-    const QString fracPic = picture.mid(dot + 1);
-    if (std::none_of(fracPic.begin(), fracPic.end(), isPlaceholder))
-        return code + literal(fracPic);
+    if (shape.decimals == 0)
+        return code + literal(shape.fracPic);
     code += u'.';
     QString pending;
-    for (QChar c : fracPic) {
+    for (QChar c : shape.fracPic) {
         if (isPlaceholder(c)) {
             code += literal(pending) + c;
             pending.clear();
