@@ -23,7 +23,8 @@ void OutputFile::commit()
 void OutputFile::unwritable() const
 {
     throw common::Error(QStringLiteral("Impossible d'écrire le fichier %1 : choisissez un dossier qui "
-                                       "existe et où vous avez le droit d'écrire.")
+                                       "existe, où vous avez le droit d'écrire et dont le disque n'est pas "
+                                       "plein. Un fichier de ce nom déjà là est gardé tel quel.")
                             .arg(QDir::toNativeSeparators(m_path)));
 }
 
