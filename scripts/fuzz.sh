@@ -11,7 +11,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 build="$here/build-fuzz"
-targets=(fuzz_commatext fuzz_picture fuzz_expression fuzz_design fuzz_sheet fuzz_numbertext)
+targets=(fuzz_commatext fuzz_picture fuzz_expression fuzz_design fuzz_sheet fuzz_numbertext fuzz_search)
 
 command -v clang++ >/dev/null || { echo "clang++ est introuvable : installez clang et libclang-rt-dev." >&2; exit 1; }
 launcher=()
